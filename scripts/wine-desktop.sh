@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs one command, normally a Windows program under Wine, on a private desktop: its own
+# Xvfb display, openbox, and a window whose strut plays the taskbar. The Wine session is
+# ended afterwards, because Wine caches the work area for the life of its wineserver.
+#   ORV_SCREEN   screen size, WxH                      (default 1920x1080)
+#   ORV_TASKBAR  edge:thickness, or "none"              (default bottom:40)
+#   WINEPREFIX   the Wine prefix, made here when missing (default build/win32/wineprefix)
+# A .exe given as the command is run with wine; the command's exit code is returned.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+screen=${ORV_SCREEN:-1920x1080}
+taskbar=${ORV_TASKBAR:-bottom:40}
+export WINEPREFIX=${WINEPREFIX:-$here/../build/win32/wineprefix} WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+die() { echo "wine-desktop: $*" >&2; exit 125; }
+wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
+  local until=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do [ $SECONDS -lt $until ] || return 1; sleep 0.1; done
+}
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || { DISPLAY= wineboot -i >/dev/null 2>&1; wineserver -w; } ) 9>"$WINEPREFIX.lock" \
+    || die "cannot make the Wine prefix $WINEPREFIX"
+fi
+
+width=${screen%x*} height=${screen#*x}
+Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+pids+=($!)
+wait_for 10 test -s "$work/display" || die "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
+
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || die "openbox did not start"
+
+if [ "$taskbar" != none ]; then
+  edge=${taskbar%:*} size=${taskbar#*:}
+  case $edge in
+    bottom) geometry=${width}x${size}+0+$((height - size)); strut="0,0,0,$size,0,0,0,0,0,0,0,$((width - 1))"
+            area="0, 0, $width, $((height - size))" ;;
+    top)    geometry=${width}x${size}+0+0; strut="0,0,$size,0,0,0,0,0,0,$((width - 1)),0,0"
+            area="0, $size, $width, $((height - size))" ;;
+    left)   geometry=${size}x${height}+0+0; strut="$size,0,0,0,0,$((height - 1)),0,0,0,0,0,0"
+            area="$size, 0, $((width - size)), $height" ;;
+    right)  geometry=${size}x${height}+$((width - size))+0; strut="0,$size,0,0,0,0,0,$((height - 1)),0,0,0,0"
+            area="0, 0, $((width - size)), $height" ;;
+    *) die "ORV_TASKBAR edge must be bottom, top, left or right, not '$edge'" ;;
+  esac
+  xclock -name orv-taskbar -geometry "$geometry" >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 10 sh -c 'xwininfo -name orv-taskbar >/dev/null' || die "the taskbar window did not appear"
+  bar=$(xwininfo -name orv-taskbar | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  xprop -id "$bar" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
+  wait_for 10 sh -c "xprop -root _NET_WORKAREA | grep -q '= $area'" || die "the work area did not become $area"
+fi
+
+if [[ $1 == *.exe ]]; then wine "$@"; else "$@"; fi

@@ -1,0 +1,156 @@
+// Scanline unfiltering and expansion to 8-bit RGBA.
+//
+// Expansion rules: low-depth grey is scaled by bit replication (1-bit 0/255, 2-bit x85,
+// 4-bit x17); 16-bit samples are rounded to the nearest 8-bit value (v * 255 / 65535);
+// a palette entry or the tRNS key colour supplies the alpha; everything else is opaque.
+#include "png_rows.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace orv::png {
+
+namespace {
+
+std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+// 16-bit sample to 8 bits, rounded to nearest: v * 255 / 65535 == v / 257.
+std::uint8_t narrow16(const std::uint8_t* p) {
+    const unsigned v = (unsigned{p[0]} << 8) | p[1];
+    return static_cast<std::uint8_t>((v + 128) / 257);
+}
+
+std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+
+// The i-th sample of a row packed at `depth` bits (1, 2, 4 or 8), most significant bits first.
+unsigned packed_sample(const std::uint8_t* row, std::uint32_t i, unsigned depth) {
+    if (depth == 8) return row[i];
+    const std::uint64_t bit = std::uint64_t{i} * depth;
+    const unsigned shift = 8 - depth - static_cast<unsigned>(bit % 8);
+    return (row[bit / 8] >> shift) & ((1u << depth) - 1);
+}
+
+void put(std::uint8_t* out, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+    out[3] = a;
+}
+
+}  // namespace
+
+bool unfilter_row(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prev, std::size_t size,
+                  unsigned stride) {
+    const std::size_t lead = stride < size ? stride : size;
+    switch (type) {
+        case 0:
+            return true;
+        case 1:
+            for (std::size_t i = stride; i < size; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - stride]);
+            return true;
+        case 2:
+            if (prev)
+                for (std::size_t i = 0; i < size; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+            return true;
+        case 3:
+            if (prev) {
+                for (std::size_t i = 0; i < lead; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (prev[i] >> 1));
+                for (std::size_t i = stride; i < size; ++i)
+                    row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - stride] + prev[i]) >> 1));
+            } else {
+                for (std::size_t i = stride; i < size; ++i)
+                    row[i] = static_cast<std::uint8_t>(row[i] + (row[i - stride] >> 1));
+            }
+            return true;
+        case 4:
+            if (prev) {
+                for (std::size_t i = 0; i < lead; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+                for (std::size_t i = stride; i < size; ++i)
+                    row[i] = static_cast<std::uint8_t>(row[i] + paeth(row[i - stride], prev[i], prev[i - stride]));
+            } else {
+                // With no previous row Paeth always picks the left neighbour.
+                for (std::size_t i = stride; i < size; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - stride]);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+RowExpander::RowExpander(const Header& header, const ColorInfo& colors) : header_(header), colors_(colors) {}
+
+std::optional<RowExpander::BadIndex> RowExpander::expand(const std::uint8_t* row, std::uint32_t pixels, std::uint8_t* out,
+                                                 std::size_t step) const {
+    const unsigned depth = header_.depth;
+    const bool key = colors_.has_key;
+    switch (header_.color_type) {
+        case kGray: {
+            const unsigned scale = depth == 16 ? 0 : 255 / ((1u << depth) - 1);
+            for (std::uint32_t i = 0; i < pixels; ++i, out += step) {
+                unsigned raw;
+                std::uint8_t v;
+                if (depth == 16) {
+                    raw = read16(row + 2 * std::size_t{i});
+                    v = narrow16(row + 2 * std::size_t{i});
+                } else {
+                    raw = packed_sample(row, i, depth);
+                    v = static_cast<std::uint8_t>(raw * scale);
+                }
+                put(out, v, v, v, key && raw == colors_.key[0] ? 0 : 255);
+            }
+            return std::nullopt;
+        }
+        case kRgb:
+            if (depth == 8) {
+                for (std::uint32_t i = 0; i < pixels; ++i, out += step, row += 3) {
+                    const bool clear = key && row[0] == colors_.key[0] && row[1] == colors_.key[1] && row[2] == colors_.key[2];
+                    put(out, row[0], row[1], row[2], clear ? 0 : 255);
+                }
+            } else {
+                for (std::uint32_t i = 0; i < pixels; ++i, out += step, row += 6) {
+                    const bool clear = key && read16(row) == colors_.key[0] && read16(row + 2) == colors_.key[1] &&
+                                       read16(row + 4) == colors_.key[2];
+                    put(out, narrow16(row), narrow16(row + 2), narrow16(row + 4), clear ? 0 : 255);
+                }
+            }
+            return std::nullopt;
+        case kPalette:
+            for (std::uint32_t i = 0; i < pixels; ++i, out += step) {
+                const unsigned index = packed_sample(row, i, depth);
+                if (index >= colors_.palette_size) return BadIndex{i, index};
+                std::memcpy(out, &colors_.palette[index * 4], 4);
+            }
+            return std::nullopt;
+        case kGrayAlpha:
+            if (depth == 8) {
+                for (std::uint32_t i = 0; i < pixels; ++i, out += step, row += 2) put(out, row[0], row[0], row[0], row[1]);
+            } else {
+                for (std::uint32_t i = 0; i < pixels; ++i, out += step, row += 4) {
+                    const std::uint8_t v = narrow16(row);
+                    put(out, v, v, v, narrow16(row + 2));
+                }
+            }
+            return std::nullopt;
+        default:  // kRgba
+            if (depth == 8) {
+                if (step == 4) {
+                    std::memcpy(out, row, std::size_t{pixels} * 4);
+                } else {
+                    for (std::uint32_t i = 0; i < pixels; ++i, out += step, row += 4) std::memcpy(out, row, 4);
+                }
+            } else {
+                for (std::uint32_t i = 0; i < pixels; ++i, out += step, row += 8)
+                    put(out, narrow16(row), narrow16(row + 2), narrow16(row + 4), narrow16(row + 6));
+            }
+            return std::nullopt;
+    }
+}
+
+}  // namespace orv::png
