@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
             const int size = std::atoi(std::string(args[1]).c_str());
             int zoom = 1;
             std::optional<std::uint32_t> background;
-            for (std::size_t i = 3; i + 1 < args.size() + 1; i += 2) {
-                if (i + 1 >= args.size()) return usage();
+            if (args.size() % 2 == 0) return usage();  // options come in name-value pairs
+            for (std::size_t i = 3; i < args.size(); i += 2) {
                 const std::string value(args[i + 1]);
                 if (args[i] == "--zoom") zoom = std::atoi(value.c_str());
                 else if (args[i] == "--background") background = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 16));

@@ -1,0 +1,36 @@
+// The measuring window's handlers.
+#include "Unit1.h"
+
+#include "size_text.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
+    Publish("Image1", Image1);
+    Publish("FormCreate", &TForm1::FormCreate);
+    Publish("FormResize", &TForm1::FormResize);
+    Publish("FormKeyUp", &TForm1::FormKeyUp);
+    PublishMessage(&TForm1::FormGetMinMaxInfo);
+    LoadForm("TForm1", "Unit1.dfm");
+}
+
+// Half the screen, centred in the work area (the screen less the taskbar).
+void TForm1::FormCreate(TObject*) {
+    Width = Screen->Width / 2;
+    Height = Screen->Height / 2;
+    FormResize(nullptr);
+    Left = Screen->WorkAreaLeft + (Screen->WorkAreaWidth - Width) / 2;
+    Top = Screen->WorkAreaTop + (Screen->WorkAreaHeight - Height) / 2;
+}
+
+void TForm1::FormResize(TObject*) { Caption = "Orvanthelix: " + orv::size_text(Width, Height); }
+
+void TForm1::FormKeyUp(TObject*, Word& Key, TShiftState) {
+    if (Key == VK_ESCAPE) Close();
+}
+
+// Lets the frame be dragged smaller than the system's usual minimum; all other limits stay.
+void TForm1::FormGetMinMaxInfo(TWMGetMinMaxInfo& Message) {
+    Message.MinMaxInfo->ptMinTrackSize.x = 0;
+    Message.MinMaxInfo->ptMinTrackSize.y = 0;
+}

@@ -1,0 +1,81 @@
+// The seam between the toolkit and the window system. Everything the toolkit needs from
+// the platform goes through these few calls, and the platform reports back through
+// WindowEvents: the backend turns window-system events into calls on the toolkit and
+// keeps no program state of its own. The Win32 backend lives in win32/.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "raster.h"
+
+namespace orv::backend {
+
+struct Bounds {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Bounds&) const = default;
+};
+
+enum class Frame { Sizeable, Dialog };
+
+struct WindowStyle {
+    std::string class_name;  // also the window-system class, e.g. "TForm1"
+    Frame frame = Frame::Sizeable;
+    bool system_menu = true;  // with it, the caption's icon or close button
+    bool minimize_box = false;
+    bool maximize_box = false;
+    bool topmost = false;
+    bool layered = false;  // drawn with one constant opacity
+};
+
+enum ShiftBits : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
+
+// What a window tells its form.
+class WindowEvents {
+public:
+    virtual void BoundsChanged(const Bounds& outer, int client_width, int client_height) = 0;
+    virtual void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) = 0;
+    virtual void KeyUp(std::uint16_t& key, unsigned shift) = 0;
+    virtual void CloseRequested() = 0;
+    // A message the form may answer itself; true means the default handling is skipped.
+    virtual bool Message(unsigned id, void* data) = 0;
+
+protected:
+    ~WindowEvents() = default;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual Bounds GetBounds() const = 0;
+    virtual void SetBounds(const Bounds& outer) = 0;
+    virtual void GetClientSize(int& width, int& height) const = 0;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual void SetAlpha(std::uint8_t alpha) = 0;
+    virtual void Show(bool activate) = 0;
+    virtual void Hide() = 0;
+    virtual void Invalidate() = 0;
+};
+
+// The application's own hidden window: the one taskbar entry, owner of every form.
+// `close_requested` runs when it is asked to close (from the taskbar).
+void CreateApplicationWindow(const std::string& title, std::function<void()> close_requested);
+std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
+// The outer size of a window of `style` whose client area is width x height.
+void OuterSizeForClient(const WindowStyle& style, int& width, int& height);
+
+void RunMessageLoop();   // until Quit
+void Quit();
+void ShowError(const std::string& title, const std::string& text);
+
+int ScreenWidth();
+int ScreenHeight();
+Bounds WorkArea();                      // of the primary monitor: the screen less the taskbar
+std::uint32_t SystemColor(int index);   // 0x00BBGGRR
+std::string ExecutableTitle();          // the executable's file name without extension
+std::string_view Resource(const std::string& name);  // embedded data, empty when missing
+
+}  // namespace orv::backend

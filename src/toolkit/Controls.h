@@ -1,0 +1,62 @@
+// Controls: rectangles inside a form, placed by their bounds or by their alignment.
+#pragma once
+
+#include "Classes.h"
+#include "Property.h"
+#include "raster.h"
+
+namespace orv::formdef {
+struct Property;
+}
+
+namespace orv::vcl {
+
+class TForm;
+class PropertyReader;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    int GetLeft() const { return left_; }
+    int GetTop() const { return top_; }
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+    void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+    void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+    void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+    TAlign GetAlign() const { return align_; }
+    void SetAlign(TAlign a);
+
+    Property<TControl, int, &TControl::GetLeft, &TControl::SetLeft> Left{this};
+    Property<TControl, int, &TControl::GetTop, &TControl::SetTop> Top{this};
+    Property<TControl, int, &TControl::GetWidth, &TControl::SetWidth> Width{this};
+    Property<TControl, int, &TControl::GetHeight, &TControl::SetHeight> Height{this};
+    Property<TControl, TAlign, &TControl::GetAlign, &TControl::SetAlign> Align{this};
+
+    TForm* Parent() const { return parent_; }
+    void SetParent(TForm* parent);
+
+    virtual void SetBounds(int left, int top, int width, int height);
+    // Software-drawn controls paint themselves into the form's client buffer.
+    virtual void Draw(raster::PixelBuffer&) {}
+    // Applies one property of a form definition; false when the name is not known.
+    virtual bool ReadProperty(const formdef::Property& p, const PropertyReader& reader);
+    // Runs once the whole form definition has been read.
+    virtual void Loaded() {}
+
+protected:
+    virtual void BoundsChanged() {}
+    void Changed();  // asks the parent to redraw
+
+private:
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    TAlign align_ = TAlign::alNone;
+    TForm* parent_ = nullptr;
+};
+
+}  // namespace orv::vcl

@@ -1,0 +1,286 @@
+// Forms, the screen and the application object.
+#include "Forms.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "FormReader.h"
+
+namespace orv::vcl {
+
+namespace {
+
+TApplication application_object;
+TScreen screen_object;
+
+}  // namespace
+
+TApplication* Application = &application_object;
+TScreen* Screen = &screen_object;
+
+// ---- TForm ------------------------------------------------------------------------------
+
+TForm::TForm(TComponent* AOwner) : TComponent(AOwner) {}
+
+TForm::~TForm() {
+    DestroyComponents();  // children first, while the form is still whole
+    window_.reset();
+}
+
+void TForm::LoadForm(const std::string& class_name, const std::string& file_name) {
+    std::string resource = class_name;
+    std::transform(resource.begin(), resource.end(), resource.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string_view text = backend::Resource(resource);
+    if (text.empty()) throw formdef::Error(file_name, 0, "the form definition is not embedded in the program");
+    ReadForm(*this, class_name, text, file_name);
+    CreateWindowFromSettings(class_name);
+    loading_ = false;
+    Realign();
+    if (OnCreate) OnCreate(this);
+}
+
+bool TForm::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
+    if (reader.Font(p, Font)) return true;
+    if (p.name == "Left") bounds_.left = reader.Integer(p);
+    else if (p.name == "Top") bounds_.top = reader.Integer(p);
+    else if (p.name == "Width") bounds_.width = reader.Integer(p);
+    else if (p.name == "Height") bounds_.height = reader.Integer(p);
+    else if (p.name == "ClientWidth") client_width_ = reader.Integer(p);
+    else if (p.name == "ClientHeight") client_height_ = reader.Integer(p);
+    else if (p.name == "Caption") caption_ = reader.String(p);
+    else if (p.name == "AlphaBlend") AlphaBlend = reader.Boolean(p);
+    else if (p.name == "AlphaBlendValue") {
+        const int v = reader.Integer(p);
+        if (v < 0 || v > 255) reader.Fail(p, "AlphaBlendValue must be 0 to 255");
+        alpha_ = std::uint8_t(v);
+    } else if (p.name == "BorderIcons")
+        BorderIcons = reader.Set(p, {{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize},
+                                     {"biMaximize", biMaximize}, {"biHelp", biHelp}});
+    else if (p.name == "BorderStyle")
+        BorderStyle = reader.Enum<TBorderStyle>(p, {{"bsSizeable", TBorderStyle::bsSizeable}, {"bsDialog", TBorderStyle::bsDialog}});
+    else if (p.name == "Color") Color = reader.Color(p);
+    else if (p.name == "FormStyle")
+        FormStyle = reader.Enum<TFormStyle>(p, {{"fsNormal", TFormStyle::fsNormal}, {"fsStayOnTop", TFormStyle::fsStayOnTop}});
+    else if (p.name == "KeyPreview") KeyPreview = reader.Boolean(p);
+    else if (p.name == "Position")
+        Position = reader.Enum<TPosition>(p, {{"poDesigned", TPosition::poDesigned}, {"poScreenCenter", TPosition::poScreenCenter}});
+    else if (p.name == "OldCreateOrder") {
+        if (reader.Boolean(p)) reader.Fail(p, "OldCreateOrder = True is not supported");
+    } else if (p.name == "PixelsPerInch") PixelsPerInch = reader.Integer(p);
+    else if (p.name == "TextHeight") TextHeight = reader.Integer(p);
+    else if (p.name == "OnCreate") OnCreate = reader.NotifyEvent(p);
+    else if (p.name == "OnResize") OnResize = reader.NotifyEvent(p);
+    else if (p.name == "OnKeyUp") OnKeyUp = reader.KeyEvent(p);
+    else if (p.name == "OnClose") OnClose = reader.CloseEvent(p);
+    else return false;
+    return true;
+}
+
+backend::WindowStyle TForm::Style(const std::string& class_name) const {
+    backend::WindowStyle style;
+    style.class_name = class_name;
+    style.frame = BorderStyle == TBorderStyle::bsDialog ? backend::Frame::Dialog : backend::Frame::Sizeable;
+    style.system_menu = BorderIcons & biSystemMenu;
+    // A dialog frame keeps only the system menu; the caption buttons need it too.
+    style.minimize_box = style.system_menu && BorderStyle != TBorderStyle::bsDialog && (BorderIcons & biMinimize);
+    style.maximize_box = style.system_menu && BorderStyle != TBorderStyle::bsDialog && (BorderIcons & biMaximize);
+    style.topmost = FormStyle == TFormStyle::fsStayOnTop;
+    style.layered = AlphaBlend;
+    return style;
+}
+
+void TForm::CreateWindowFromSettings(const std::string& class_name) {
+    const backend::WindowStyle style = Style(class_name);
+    backend::Bounds outer = bounds_;
+    if (client_width_ > 0 || client_height_ > 0) {
+        outer.width = client_width_, outer.height = client_height_;
+        backend::OuterSizeForClient(style, outer.width, outer.height);
+    }
+    if (Position == TPosition::poScreenCenter) {
+        outer.left = (Screen->Width - outer.width) / 2;
+        outer.top = (Screen->Height - outer.height) / 2;
+    }
+    bounds_ = outer;
+    window_ = backend::CreateFormWindow(style, outer, *this);
+    window_->GetClientSize(client_width_, client_height_);
+    bounds_ = window_->GetBounds();
+    window_->SetCaption(caption_);
+    if (AlphaBlend) window_->SetAlpha(alpha_);
+}
+
+void TForm::SetBounds(const backend::Bounds& outer) {
+    if (!window_) {
+        bounds_ = outer;
+        return;
+    }
+    window_->SetBounds(outer);  // reports back through BoundsChanged
+}
+
+void TForm::SetClientWidth(int v) {
+    SetBounds({bounds_.left, bounds_.top, bounds_.width + v - client_width_, bounds_.height});
+}
+
+void TForm::SetClientHeight(int v) {
+    SetBounds({bounds_.left, bounds_.top, bounds_.width, bounds_.height + v - client_height_});
+}
+
+void TForm::SetCaption(std::string text) {
+    caption_ = std::move(text);
+    if (window_) window_->SetCaption(caption_);
+}
+
+void TForm::SetAlphaBlendValue(std::uint8_t alpha) {
+    if (alpha == alpha_) return;
+    alpha_ = alpha;
+    if (window_ && AlphaBlend) window_->SetAlpha(alpha_);
+}
+
+void TForm::Show() {
+    visible_ = true;
+    if (window_) window_->Show(true);
+}
+
+void TForm::Hide() {
+    visible_ = false;
+    if (window_) window_->Hide();
+}
+
+void TForm::Close() {
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose) OnClose(this, action);
+    if (action == TCloseAction::caNone) return;
+    if (Application->MainForm() == this) Application->Terminate();
+    else if (action == TCloseAction::caHide) Hide();
+}
+
+void TForm::InsertControl(TControl* control) {
+    controls_.push_back(control);
+    Realign();
+}
+
+void TForm::RemoveControl(TControl* control) {
+    std::erase(controls_, control);
+    ControlChanged();
+}
+
+void TForm::Realign() {
+    if (loading_) return;
+    // Top and bottom first, then left and right, and the client control takes the rest.
+    raster::Rect rest{0, 0, client_width_, client_height_};
+    for (TAlign pass : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient})
+        for (TControl* c : controls_) {
+            if (c->GetAlign() != pass) continue;
+            const int w = c->GetWidth(), h = c->GetHeight();
+            switch (pass) {
+                case TAlign::alTop: c->SetBounds(rest.left, rest.top, rest.width(), h); rest.top += h; break;
+                case TAlign::alBottom: c->SetBounds(rest.left, rest.bottom - h, rest.width(), h); rest.bottom -= h; break;
+                case TAlign::alLeft: c->SetBounds(rest.left, rest.top, w, rest.height()); rest.left += w; break;
+                case TAlign::alRight: c->SetBounds(rest.right - w, rest.top, w, rest.height()); rest.right -= w; break;
+                default: c->SetBounds(rest.left, rest.top, std::max(rest.width(), 0), std::max(rest.height(), 0)); break;
+            }
+        }
+    ControlChanged();
+}
+
+void TForm::ControlChanged() {
+    client_buffer_valid_ = false;
+    if (window_) window_->Invalidate();
+}
+
+const THandler* TForm::FindHandler(const std::string& name) const {
+    const auto it = handlers_.find(name);
+    return it == handlers_.end() ? nullptr : &it->second;
+}
+
+bool TForm::BindField(const std::string& name, TComponent* component) const {
+    const auto it = fields_.find(name);
+    return it != fields_.end() && it->second(component);
+}
+
+void TForm::BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) {
+    const bool resized = outer.width != bounds_.width || outer.height != bounds_.height;
+    const bool client_resized = client_width != client_width_ || client_height != client_height_;
+    bounds_ = outer;
+    client_width_ = client_width, client_height_ = client_height;
+    if (client_resized) Realign();
+    if (resized && !loading_ && OnResize) OnResize(this);
+}
+
+void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
+    if (client_width_ <= 0 || client_height_ <= 0) return;
+    if (!client_buffer_valid_ || client_buffer_.width != client_width_ || client_buffer_.height != client_height_) {
+        client_buffer_.resize(client_width_, client_height_);
+        raster::fill(client_buffer_, {0, 0, client_width_, client_height_}, ColorToRgb(Color));
+        for (TControl* c : controls_) c->Draw(client_buffer_);
+        client_buffer_valid_ = true;
+    }
+    blit(client_buffer_);
+}
+
+void TForm::KeyUp(std::uint16_t& key, unsigned shift) {
+    if (OnKeyUp) OnKeyUp(this, key, TShiftState(shift));
+}
+
+void TForm::CloseRequested() { Close(); }
+
+bool TForm::Message(unsigned id, void* data) {
+    if (id != WM_GETMINMAXINFO || !min_max_handler_) return false;
+    TWMGetMinMaxInfo message;
+    message.MinMaxInfo = static_cast<TMinMaxInfo*>(data);
+    min_max_handler_(message);
+    return true;
+}
+
+// ---- TScreen ----------------------------------------------------------------------------
+
+int TScreen::GetWidth() const { return backend::ScreenWidth(); }
+int TScreen::GetHeight() const { return backend::ScreenHeight(); }
+int TScreen::GetWorkAreaLeft() const { return backend::WorkArea().left; }
+int TScreen::GetWorkAreaTop() const { return backend::WorkArea().top; }
+int TScreen::GetWorkAreaWidth() const { return backend::WorkArea().width; }
+int TScreen::GetWorkAreaHeight() const { return backend::WorkArea().height; }
+
+// ---- TApplication -----------------------------------------------------------------------
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+    for (TComponent* c : Components())
+        if (auto* form = dynamic_cast<TForm*>(c)) form->Hide();
+    DestroyComponents();  // the most recently created form first
+}
+
+void TApplication::Initialize() {
+    if (initialized_) return;
+    initialized_ = true;
+    title_ = backend::ExecutableTitle();
+    backend::CreateApplicationWindow(title_, [this] {
+        if (main_form_) main_form_->Close();
+    });
+}
+
+void TApplication::Run() {
+    if (!main_form_ || terminated_) return;
+    main_form_->Show();
+    backend::RunMessageLoop();
+}
+
+void TApplication::Terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    backend::Quit();
+}
+
+void TApplication::ShowException(const std::exception& e) const { backend::ShowError(title_, e.what()); }
+
+void TApplication::FailCreate() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+    std::exit(1);
+}
+
+}  // namespace orv::vcl

@@ -1,0 +1,215 @@
+// Forms, the screen and the application object.
+//
+// A form is built from its form definition: the derived class publishes its component
+// fields and handlers by name (Publish), then calls LoadForm, which reads the definition,
+// creates the children, creates the window hidden and runs OnCreate. The application
+// creates forms (CreateForm stores the reference first, so handlers that run during the
+// construction can already use it), runs the message loop and destroys the forms at exit.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Backend.h"
+#include "Classes.h"
+#include "Controls.h"
+#include "Graphics.h"
+#include "Messages.h"
+#include "Property.h"
+
+namespace orv::vcl {
+
+enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                       poMainFormCenter, poOwnerFormCenter };
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+
+using THandler = std::variant<TNotifyEvent, TKeyEvent, TCloseEvent>;
+
+class TForm : public TComponent, private backend::WindowEvents {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    // Bounds: the outer rectangle, frame and title bar included.
+    int GetLeft() const { return bounds_.left; }
+    int GetTop() const { return bounds_.top; }
+    int GetWidth() const { return bounds_.width; }
+    int GetHeight() const { return bounds_.height; }
+    void SetLeft(int v) { SetBounds({v, bounds_.top, bounds_.width, bounds_.height}); }
+    void SetTop(int v) { SetBounds({bounds_.left, v, bounds_.width, bounds_.height}); }
+    void SetWidth(int v) { SetBounds({bounds_.left, bounds_.top, v, bounds_.height}); }
+    void SetHeight(int v) { SetBounds({bounds_.left, bounds_.top, bounds_.width, v}); }
+    int GetClientWidth() const { return client_width_; }
+    int GetClientHeight() const { return client_height_; }
+    void SetClientWidth(int v);
+    void SetClientHeight(int v);
+    std::string GetCaption() const { return caption_; }
+    void SetCaption(std::string text);
+    std::uint8_t GetAlphaBlendValue() const { return alpha_; }
+    void SetAlphaBlendValue(std::uint8_t alpha);
+
+    Property<TForm, int, &TForm::GetLeft, &TForm::SetLeft> Left{this};
+    Property<TForm, int, &TForm::GetTop, &TForm::SetTop> Top{this};
+    Property<TForm, int, &TForm::GetWidth, &TForm::SetWidth> Width{this};
+    Property<TForm, int, &TForm::GetHeight, &TForm::SetHeight> Height{this};
+    Property<TForm, int, &TForm::GetClientWidth, &TForm::SetClientWidth> ClientWidth{this};
+    Property<TForm, int, &TForm::GetClientHeight, &TForm::SetClientHeight> ClientHeight{this};
+    Property<TForm, std::string, &TForm::GetCaption, &TForm::SetCaption> Caption{this};
+    Property<TForm, std::uint8_t, &TForm::GetAlphaBlendValue, &TForm::SetAlphaBlendValue> AlphaBlendValue{this};
+
+    // Settings fixed by the form definition before the window exists.
+    bool AlphaBlend = false;
+    unsigned BorderIcons = biSystemMenu | biMinimize | biMaximize;
+    TBorderStyle BorderStyle = TBorderStyle::bsSizeable;
+    TColor Color = clBtnFace;
+    TFont Font;
+    TFormStyle FormStyle = TFormStyle::fsNormal;
+    bool KeyPreview = false;
+    TPosition Position = TPosition::poDesigned;
+    int PixelsPerInch = 96;
+    int TextHeight = 13;
+
+    TNotifyEvent OnCreate, OnResize;
+    TKeyEvent OnKeyUp;
+    TCloseEvent OnClose;
+
+    void Show();
+    void Hide();
+    bool Visible() const { return visible_; }
+    // Runs OnClose with the action caHide; the main form then ends the application,
+    // any other form is hidden.
+    void Close();
+
+    // Children, in creation order, and their layout inside the client area.
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    void InsertControl(TControl* control);
+    void RemoveControl(TControl* control);
+    void Realign();
+    void ControlChanged();  // a child's look changed: redraw
+
+    // For the form reader: a published handler or field, by name.
+    const THandler* FindHandler(const std::string& name) const;
+    bool BindField(const std::string& name, TComponent* component) const;
+    bool ReadProperty(const formdef::Property& p, const PropertyReader& reader);
+    bool Loading() const { return loading_; }
+
+protected:
+    template <class F> void Publish(const char* name, void (F::*handler)(TObject*)) {
+        handlers_[name] = TNotifyEvent([this, handler](TObject* s) { (static_cast<F*>(this)->*handler)(s); });
+    }
+    template <class F> void Publish(const char* name, void (F::*handler)(TObject*, Word&, TShiftState)) {
+        handlers_[name] =
+            TKeyEvent([this, handler](TObject* s, Word& k, TShiftState sh) { (static_cast<F*>(this)->*handler)(s, k, sh); });
+    }
+    template <class F> void Publish(const char* name, void (F::*handler)(TObject*, TCloseAction&)) {
+        handlers_[name] =
+            TCloseEvent([this, handler](TObject* s, TCloseAction& a) { (static_cast<F*>(this)->*handler)(s, a); });
+    }
+    template <class C> void Publish(const char* name, C*& field) {
+        fields_[name] = [&field](TComponent* c) { return (field = dynamic_cast<C*>(c)) != nullptr; };
+    }
+    // A handler for the window message WM_GETMINMAXINFO; it replaces all other handling.
+    template <class F> void PublishMessage(void (F::*handler)(TWMGetMinMaxInfo&)) {
+        min_max_handler_ = [this, handler](TWMGetMinMaxInfo& m) { (static_cast<F*>(this)->*handler)(m); };
+    }
+
+    // Reads the embedded form definition `file_name` (class name: the form's own), creates
+    // the window hidden and runs OnCreate.
+    void LoadForm(const std::string& class_name, const std::string& file_name);
+
+private:
+    void SetBounds(const backend::Bounds& outer);
+    backend::WindowStyle Style(const std::string& class_name) const;
+    void CreateWindowFromSettings(const std::string& class_name);
+
+    // backend::WindowEvents
+    void BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) override;
+    void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) override;
+    void KeyUp(std::uint16_t& key, unsigned shift) override;
+    void CloseRequested() override;
+    bool Message(unsigned id, void* data) override;
+
+    backend::Bounds bounds_;
+    int client_width_ = 0, client_height_ = 0;
+    std::string caption_;
+    std::uint8_t alpha_ = 255;
+    bool visible_ = false;
+    bool loading_ = true;
+    std::unique_ptr<backend::Window> window_;
+    std::vector<TControl*> controls_;
+    raster::PixelBuffer client_buffer_;
+    bool client_buffer_valid_ = false;
+    std::map<std::string, THandler> handlers_;
+    std::map<std::string, std::function<bool(TComponent*)>> fields_;
+    std::function<void(TWMGetMinMaxInfo&)> min_max_handler_;
+};
+
+class TScreen {
+public:
+    int GetWidth() const;
+    int GetHeight() const;
+    // The primary monitor's work area: the screen less the taskbar.
+    int GetWorkAreaLeft() const;
+    int GetWorkAreaTop() const;
+    int GetWorkAreaWidth() const;
+    int GetWorkAreaHeight() const;
+    int GetPixelsPerInch() const { return 96; }
+
+    ReadOnlyProperty<TScreen, int, &TScreen::GetWidth> Width{this};
+    ReadOnlyProperty<TScreen, int, &TScreen::GetHeight> Height{this};
+    ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaLeft> WorkAreaLeft{this};
+    ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaTop> WorkAreaTop{this};
+    ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaWidth> WorkAreaWidth{this};
+    ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaHeight> WorkAreaHeight{this};
+    ReadOnlyProperty<TScreen, int, &TScreen::GetPixelsPerInch> PixelsPerInch{this};
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize();
+    // Creates a form owned by the application. The reference is set before the form is
+    // constructed; the first form created becomes the main form.
+    template <class T> void CreateForm(T*& reference) {
+        Initialize();
+        void* memory = ::operator new(sizeof(T));
+        reference = static_cast<T*>(memory);
+        try {
+            new (memory) T(this);
+        } catch (...) {
+            ::operator delete(memory);
+            reference = nullptr;
+            FailCreate();
+        }
+        if (!main_form_) main_form_ = reference;
+    }
+    // Shows the main form and dispatches messages until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    TForm* MainForm() const { return main_form_; }
+    std::string Title() const { return title_; }
+    // The default handler of an exception that escapes an event handler: a message box.
+    void ShowException(const std::exception& e) const;
+
+private:
+    [[noreturn]] void FailCreate();
+
+    bool initialized_ = false;
+    bool terminated_ = false;
+    TForm* main_form_ = nullptr;
+    std::string title_;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+}  // namespace orv::vcl

@@ -1,0 +1,182 @@
+// Win32 backend: form windows. Each form is a top-level window owned by the application
+// window; size changes are reported from WM_WINDOWPOSCHANGED (WM_SIZE carries only the
+// client size and does not come when just the outer size changes), paints blit the
+// form's pixel buffer, and key releases, close requests and WM_GETMINMAXINFO go to the form.
+// Messages.h first: its constants share names with the system header's macros.
+#include "Messages.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <set>
+
+#include "Backend.h"
+#include "win32/win32_backend.h"
+
+namespace orv::backend {
+
+namespace {
+
+static_assert(sizeof(vcl::TMinMaxInfo) == sizeof(MINMAXINFO));
+static_assert(offsetof(vcl::TMinMaxInfo, ptMinTrackSize) == offsetof(MINMAXINFO, ptMinTrackSize));
+
+DWORD WindowStyleBits(const WindowStyle& s) {
+    DWORD style = WS_CAPTION | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    if (s.frame == Frame::Sizeable) style |= WS_THICKFRAME;
+    if (s.system_menu) style |= WS_SYSMENU;
+    if (s.minimize_box) style |= WS_MINIMIZEBOX;
+    if (s.maximize_box) style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+DWORD ExtendedStyleBits(const WindowStyle& s) {
+    DWORD ex = 0;
+    if (s.frame == Frame::Dialog) ex |= WS_EX_DLGMODALFRAME;
+    if (s.topmost) ex |= WS_EX_TOPMOST;
+    if (s.layered) ex |= WS_EX_LAYERED;
+    return ex;
+}
+
+unsigned ShiftState() {
+    unsigned shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= kShift;
+    if (GetKeyState(VK_MENU) < 0) shift |= kAlt;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= kCtrl;
+    return shift;
+}
+
+class FormWindow final : public Window {
+public:
+    FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
+    ~FormWindow() override { DestroyWindow(hwnd_); }
+
+    Bounds GetBounds() const override {
+        RECT r{};
+        GetWindowRect(hwnd_, &r);
+        return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+    }
+    void SetBounds(const Bounds& b) override {
+        SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    void GetClientSize(int& width, int& height) const override {
+        RECT r{};
+        GetClientRect(hwnd_, &r);
+        width = int(r.right), height = int(r.bottom);
+    }
+    void SetCaption(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
+    void SetAlpha(std::uint8_t alpha) override { SetLayeredWindowAttributes(hwnd_, 0, alpha, LWA_ALPHA); }
+    void Show(bool activate) override { ShowWindow(hwnd_, activate ? SW_SHOW : SW_SHOWNA); }
+    void Hide() override { ShowWindow(hwnd_, SW_HIDE); }
+    void Invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void ReportBounds();
+    void Paint();
+
+    HWND hwnd_ = nullptr;
+    WindowEvents& events_;
+};
+
+void RegisterFormClass(const std::string& name, WNDPROC proc) {
+    static std::set<std::string> registered;
+    if (!registered.insert(name).second) return;
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.lpszClassName = name.c_str();
+    RegisterClassExA(&wc);
+}
+
+FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) : events_(events) {
+    RegisterFormClass(style.class_name, Proc);
+    CreateWindowExA(ExtendedStyleBits(style), style.class_name.c_str(), "", WindowStyleBits(style), outer.left,
+                    outer.top, outer.width, outer.height, win32::ApplicationWindow(), nullptr,
+                    GetModuleHandleA(nullptr), this);
+}
+
+LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(hwnd, message, wparam, lparam);
+    if (message == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    return self->Handle(message, wparam, lparam);
+}
+
+LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_WINDOWPOSCHANGED:
+            win32::Guarded([&] { ReportBounds(); });
+            break;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // every paint covers the whole client area
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            auto key = std::uint16_t(wparam);
+            win32::Guarded([&] { events_.KeyUp(key, ShiftState()); });
+            break;
+        }
+        case WM_CLOSE:
+            win32::Guarded([&] { events_.CloseRequested(); });
+            return 0;
+        case WM_GETMINMAXINFO: {
+            bool handled = false;
+            win32::Guarded([&] { handled = events_.Message(message, reinterpret_cast<void*>(lparam)); });
+            if (handled) return 0;
+            break;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+void FormWindow::ReportBounds() {
+    int cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    events_.BoundsChanged(GetBounds(), cw, ch);
+}
+
+void FormWindow::Paint() {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(hwnd_, &ps);
+    win32::Guarded([&] {
+        events_.Paint([dc](const raster::PixelBuffer& buffer) {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = buffer.width;
+            info.bmiHeader.biHeight = -buffer.height;  // top-down
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(dc, 0, 0, DWORD(buffer.width), DWORD(buffer.height), 0, 0, 0, UINT(buffer.height),
+                              buffer.pixels.data(), &info, DIB_RGB_COLORS);
+        });
+    });
+    EndPaint(hwnd_, &ps);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) {
+    return std::make_unique<FormWindow>(style, outer, events);
+}
+
+void OuterSizeForClient(const WindowStyle& style, int& width, int& height) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, WindowStyleBits(style), FALSE, ExtendedStyleBits(style));
+    width = int(r.right - r.left), height = int(r.bottom - r.top);
+}
+
+}  // namespace orv::backend
