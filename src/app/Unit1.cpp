@@ -1,6 +1,7 @@
 // The measuring window's handlers.
 #include "Unit1.h"
 
+#include "Unit2.h"
 #include "size_text.h"
 
 TForm1* Form1 = nullptr;
@@ -14,16 +15,27 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     LoadForm("TForm1", "Unit1.dfm");
 }
 
-// Half the screen, centred in the work area (the screen less the taskbar).
+// Half the screen, centred in the work area (the screen less the taskbar), with the
+// control panel directly beneath it.
 void TForm1::FormCreate(TObject*) {
     Width = Screen->Width / 2;
     Height = Screen->Height / 2;
     FormResize(nullptr);
     Left = Screen->WorkAreaLeft + (Screen->WorkAreaWidth - Width) / 2;
     Top = Screen->WorkAreaTop + (Screen->WorkAreaHeight - Height) / 2;
+
+    Form2 = new TForm2(Application);
+    FormResize(nullptr);  // the panel shows the measurement from the start, never its design caption
+    Form2->Left = Left;
+    Form2->Top = Top + Height;
+    Form2->Show();
 }
 
-void TForm1::FormResize(TObject*) { Caption = "Orvanthelix: " + orv::size_text(Width, Height); }
+void TForm1::FormResize(TObject*) {
+    const std::string size = orv::size_text(Width, Height);
+    Caption = "Orvanthelix: " + size;
+    if (Form2) Form2->Label1->Caption = size;
+}
 
 void TForm1::FormKeyUp(TObject*, Word& Key, TShiftState) {
     if (Key == VK_ESCAPE) Close();

@@ -38,7 +38,8 @@ class WindowEvents {
 public:
     virtual void BoundsChanged(const Bounds& outer, int client_width, int client_height) = 0;
     virtual void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) = 0;
-    virtual void KeyUp(std::uint16_t& key, unsigned shift) = 0;
+    // A key released in the window or, from_child, in one of its controls, before the control sees it.
+    virtual void KeyUp(std::uint16_t& key, unsigned shift, bool from_child) = 0;
     virtual void CloseRequested() = 0;
     // A message the form may answer itself; true means the default handling is skipped.
     virtual bool Message(unsigned id, void* data) = 0;
@@ -60,10 +61,60 @@ public:
     virtual void Invalidate() = 0;
 };
 
+// A native control inside a form window.
+class ChildWindow {
+public:
+    virtual ~ChildWindow() = default;
+    virtual void SetBounds(const Bounds& bounds) = 0;  // in the parent's client coordinates
+};
+
+struct FontSpec {
+    std::string name;
+    int height = 0;  // negative: character height in pixels
+    bool bold = false, italic = false, underline = false, strike_out = false;
+};
+
+// A line of text, centred or aligned at the top of its area, on a solid background. The
+// text is the control's window text, so tools that read windows can read it.
+class Label : public ChildWindow {
+public:
+    virtual void SetText(const std::string& text) = 0;
+    virtual void SetLook(const FontSpec& font, std::uint32_t text_rgb, std::uint32_t back_rgb) = 0;
+};
+enum class TextAlignment { Left, Right, Center };
+
+struct TrackBarSettings {
+    int min = 0, max = 10, position = 0;
+    int frequency = 1, line_size = 1, page_size = 2, thumb_length = 20;
+    int selection_start = 0, selection_end = 0;
+    bool show_selection = true;
+};
+
+// The system's horizontal slider, ticks along the bottom.
+class TrackBar : public ChildWindow {
+public:
+    virtual void SetPosition(int position) = 0;  // no change notification
+    virtual int GetPosition() const = 0;
+    virtual void SetRange(int min, int max) = 0;
+};
+
+class TrackBarEvents {
+public:
+    // The user moved the slider (mouse, keyboard or wheel) to a new position.
+    virtual void PositionChanged(int position) = 0;
+
+protected:
+    ~TrackBarEvents() = default;
+};
+
 // The application's own hidden window: the one taskbar entry, owner of every form.
 // `close_requested` runs when it is asked to close (from the taskbar).
 void CreateApplicationWindow(const std::string& title, std::function<void()> close_requested);
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment);
+// The track bar takes the keyboard focus whenever its window is activated.
+std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
+                                         TrackBarEvents& events);
 // The outer size of a window of `style` whose client area is width x height.
 void OuterSizeForClient(const WindowStyle& style, int& width, int& height);
 

@@ -1,6 +1,7 @@
 // Controls: rectangles inside a form, placed by their bounds or by their alignment.
 #pragma once
 
+#include "Backend.h"
 #include "Classes.h"
 #include "Property.h"
 #include "raster.h"
@@ -48,8 +49,11 @@ public:
     virtual bool ReadProperty(const formdef::Property& p, const PropertyReader& reader);
     // Runs once the whole form definition has been read.
     virtual void Loaded() {}
+    // Native controls make their window here, once the parent form's window exists.
+    virtual void CreateHandle(backend::Window&) {}
 
 protected:
+    backend::Bounds BoundsRect() const { return {left_, top_, width_, height_}; }
     virtual void BoundsChanged() {}
     void Changed();  // asks the parent to redraw
 

@@ -4,8 +4,10 @@
 #include <functional>
 #include <map>
 
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 
 namespace orv::vcl {
 
@@ -16,6 +18,8 @@ using Factory = std::function<TControl*(TComponent* owner)>;
 const std::map<std::string, Factory>& ControlClasses() {
     static const std::map<std::string, Factory> classes = {
         {"TImage", [](TComponent* owner) { return new TImage(owner); }},
+        {"TLabel", [](TComponent* owner) { return new TLabel(owner); }},
+        {"TTrackBar", [](TComponent* owner) { return new TTrackBar(owner); }},
     };
     return classes;
 }

@@ -107,6 +107,7 @@ void TForm::CreateWindowFromSettings(const std::string& class_name) {
     bounds_ = window_->GetBounds();
     window_->SetCaption(caption_);
     if (AlphaBlend) window_->SetAlpha(alpha_);
+    for (TControl* c : controls_) c->CreateHandle(*window_);
 }
 
 void TForm::SetBounds(const backend::Bounds& outer) {
@@ -218,8 +219,8 @@ void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
     blit(client_buffer_);
 }
 
-void TForm::KeyUp(std::uint16_t& key, unsigned shift) {
-    if (OnKeyUp) OnKeyUp(this, key, TShiftState(shift));
+void TForm::KeyUp(std::uint16_t& key, unsigned shift, bool from_child) {
+    if ((KeyPreview || !from_child) && OnKeyUp) OnKeyUp(this, key, TShiftState(shift));
 }
 
 void TForm::CloseRequested() { Close(); }

@@ -131,7 +131,7 @@ private:
     // backend::WindowEvents
     void BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) override;
     void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) override;
-    void KeyUp(std::uint16_t& key, unsigned shift) override;
+    void KeyUp(std::uint16_t& key, unsigned shift, bool from_child) override;
     void CloseRequested() override;
     bool Message(unsigned id, void* data) override;
 

@@ -1,18 +1,19 @@
-// Shared by the Win32 backend's files: the module, the application window and the way
-// an exception escaping a handler is reported.
+// Shared by the Win32 backend's files: the application window, the way an exception
+// escaping a handler is reported, and how form windows and their native controls meet.
 #pragma once
 
 #include <windows.h>
 
 #include <exception>
 
+#include "Backend.h"
+
 namespace orv::backend::win32 {
 
 HWND ApplicationWindow();
-// Runs `handler`; an exception escaping it is shown in a message box and the loop goes on.
-template <class F> void Guarded(F&& handler);
 void ReportException(const std::exception& e);
 
+// Runs `handler`; an exception escaping it is shown in a message box and the loop goes on.
 template <class F> void Guarded(F&& handler) {
     try {
         handler();
@@ -20,5 +21,32 @@ template <class F> void Guarded(F&& handler) {
         ReportException(e);
     }
 }
+
+// A native control that answers the notifications its parent form receives about it
+// (WM_CTLCOLORSTATIC, WM_HSCROLL). Its window's GWLP_USERDATA points at it.
+class ReflectingChild {
+public:
+    virtual LRESULT Reflect(UINT message, WPARAM wparam, LPARAM lparam) = 0;
+    static ReflectingChild* From(HWND hwnd) {
+        return reinterpret_cast<ReflectingChild*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    }
+
+protected:
+    ~ReflectingChild() = default;
+};
+
+// The held modifier keys, as ShiftBits.
+inline unsigned ShiftState() {
+    unsigned shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= kShift;
+    if (GetKeyState(VK_MENU) < 0) shift |= kAlt;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= kCtrl;
+    return shift;
+}
+
+HWND Handle(Window& form);
+WindowEvents& Events(Window& form);
+// The control that takes the keyboard focus when the form is activated.
+void SetFocusChild(Window& form, HWND child);
 
 }  // namespace orv::backend::win32

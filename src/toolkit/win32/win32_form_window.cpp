@@ -37,14 +37,6 @@ DWORD ExtendedStyleBits(const WindowStyle& s) {
     return ex;
 }
 
-unsigned ShiftState() {
-    unsigned shift = 0;
-    if (GetKeyState(VK_SHIFT) < 0) shift |= kShift;
-    if (GetKeyState(VK_MENU) < 0) shift |= kAlt;
-    if (GetKeyState(VK_CONTROL) < 0) shift |= kCtrl;
-    return shift;
-}
-
 class FormWindow final : public Window {
 public:
     FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
@@ -65,9 +57,16 @@ public:
     }
     void SetCaption(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
     void SetAlpha(std::uint8_t alpha) override { SetLayeredWindowAttributes(hwnd_, 0, alpha, LWA_ALPHA); }
-    void Show(bool activate) override { ShowWindow(hwnd_, activate ? SW_SHOW : SW_SHOWNA); }
+    void Show(bool activate) override {
+        ShowWindow(hwnd_, activate ? SW_SHOW : SW_SHOWNA);
+        if (activate) SetForegroundWindow(hwnd_);
+    }
     void Hide() override { ShowWindow(hwnd_, SW_HIDE); }
     void Invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+    HWND hwnd() const { return hwnd_; }
+    WindowEvents& events() { return events_; }
+    void set_focus_child(HWND child) { focus_child_ = child; }
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -76,6 +75,7 @@ private:
     void Paint();
 
     HWND hwnd_ = nullptr;
+    HWND focus_child_ = nullptr;
     WindowEvents& events_;
 };
 
@@ -124,9 +124,26 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_KEYUP:
         case WM_SYSKEYUP: {
             auto key = std::uint16_t(wparam);
-            win32::Guarded([&] { events_.KeyUp(key, ShiftState()); });
+            win32::Guarded([&] { events_.KeyUp(key, win32::ShiftState(), false); });
             break;
         }
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) != WA_INACTIVE && focus_child_) {
+                SetFocus(focus_child_);
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            if (focus_child_) SetFocus(focus_child_);
+            return 0;
+        case WM_CTLCOLORSTATIC:
+        case WM_HSCROLL:
+            if (auto* child = win32::ReflectingChild::From(reinterpret_cast<HWND>(lparam))) {
+                LRESULT result = 0;
+                win32::Guarded([&] { result = child->Reflect(message, wparam, lparam); });
+                return result;
+            }
+            break;
         case WM_CLOSE:
             win32::Guarded([&] { events_.CloseRequested(); });
             return 0;
@@ -169,8 +186,22 @@ void FormWindow::Paint() {
 
 }  // namespace
 
+namespace win32 {
+
+HWND Handle(Window& form) { return static_cast<FormWindow&>(form).hwnd(); }
+WindowEvents& Events(Window& form) { return static_cast<FormWindow&>(form).events(); }
+void SetFocusChild(Window& form, HWND child) { static_cast<FormWindow&>(form).set_focus_child(child); }
+
+}  // namespace win32
+
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) {
-    return std::make_unique<FormWindow>(style, outer, events);
+    auto window = std::make_unique<FormWindow>(style, outer, events);
+    if (style.frame == Frame::Dialog) {
+        // A dialog frame moves and closes; nothing else.
+        const HMENU menu = GetSystemMenu(window->hwnd(), FALSE);
+        for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);
+    }
+    return window;
 }
 
 void OuterSizeForClient(const WindowStyle& style, int& width, int& height) {

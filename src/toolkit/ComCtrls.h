@@ -1,0 +1,50 @@
+// TTrackBar: the system's horizontal slider. OnChange runs whenever the user moves it, by
+// mouse, keyboard or wheel; never while the form definition is read.
+#pragma once
+
+#include <memory>
+
+#include "Controls.h"
+
+namespace orv::vcl {
+
+class TTrackBar : public TControl, private backend::TrackBarEvents {
+public:
+    explicit TTrackBar(TComponent* AOwner);
+    ~TTrackBar() override;
+
+    int GetMin() const { return min_; }
+    int GetMax() const { return max_; }
+    int GetPosition() const { return position_; }
+    void SetMin(int v);
+    void SetMax(int v);
+    void SetPosition(int v);  // kept within Min..Max
+    Property<TTrackBar, int, &TTrackBar::GetMin, &TTrackBar::SetMin> Min{this};
+    Property<TTrackBar, int, &TTrackBar::GetMax, &TTrackBar::SetMax> Max{this};
+    Property<TTrackBar, int, &TTrackBar::GetPosition, &TTrackBar::SetPosition> Position{this};
+
+    int TabOrder = 0;
+    int Frequency = 1;
+    int LineSize = 1;
+    int PageSize = 2;
+    int ThumbLength = 20;
+    int SelStart = 0;
+    int SelEnd = 0;
+    bool ShowSelRange = true;
+    TNotifyEvent OnChange;
+
+    bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
+    void Loaded() override;
+    void CreateHandle(backend::Window& parent) override;
+
+protected:
+    void BoundsChanged() override;
+
+private:
+    void PositionChanged(int position) override;
+
+    int min_ = 0, max_ = 10, position_ = 0;
+    std::unique_ptr<backend::TrackBar> native_;
+};
+
+}  // namespace orv::vcl

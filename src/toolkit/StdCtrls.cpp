@@ -1,0 +1,48 @@
+// TLabel on a native text control.
+#include "StdCtrls.h"
+
+#include "FormReader.h"
+#include "Forms.h"
+
+namespace orv::vcl {
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {}
+TLabel::~TLabel() = default;
+
+void TLabel::SetCaption(std::string text) {
+    if (text == caption_) return;
+    caption_ = std::move(text);
+    if (native_) native_->SetText(caption_);
+}
+
+bool TLabel::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
+    if (reader.Font(p, Font)) return true;
+    if (p.name == "Caption") caption_ = reader.String(p);
+    else if (p.name == "ParentFont") ParentFont = reader.Boolean(p);
+    else if (p.name == "Alignment")
+        Alignment = reader.Enum<TAlignment>(p, {{"taLeftJustify", TAlignment::taLeftJustify},
+                                                {"taRightJustify", TAlignment::taRightJustify},
+                                                {"taCenter", TAlignment::taCenter}});
+    else return TControl::ReadProperty(p, reader);
+    return true;
+}
+
+void TLabel::CreateHandle(backend::Window& parent) {
+    const backend::TextAlignment align = Alignment == TAlignment::taCenter        ? backend::TextAlignment::Center
+                                         : Alignment == TAlignment::taRightJustify ? backend::TextAlignment::Right
+                                                                                  : backend::TextAlignment::Left;
+    native_ = backend::CreateLabel(parent, BoundsRect(), align);
+    const TFont& font = ParentFont && Parent() ? Parent()->Font : Font;
+    backend::FontSpec spec{font.Name, font.Height, bool(font.Style & unsigned(TFontStyle::fsBold)),
+                           bool(font.Style & unsigned(TFontStyle::fsItalic)),
+                           bool(font.Style & unsigned(TFontStyle::fsUnderline)),
+                           bool(font.Style & unsigned(TFontStyle::fsStrikeOut))};
+    native_->SetLook(spec, ColorToRgb(font.Color), Parent() ? ColorToRgb(Parent()->Color) : ColorToRgb(clBtnFace));
+    native_->SetText(caption_);
+}
+
+void TLabel::BoundsChanged() {
+    if (native_) native_->SetBounds(BoundsRect());
+}
+
+}  // namespace orv::vcl

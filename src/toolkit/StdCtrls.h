@@ -1,0 +1,38 @@
+// TLabel: one line of text in its own font, aligned in its area on the form's colour.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Controls.h"
+#include "Graphics.h"
+
+namespace orv::vcl {
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* AOwner);
+    ~TLabel() override;
+
+    std::string GetCaption() const { return caption_; }
+    void SetCaption(std::string text);
+    Property<TLabel, std::string, &TLabel::GetCaption, &TLabel::SetCaption> Caption{this};
+
+    TAlignment Alignment = TAlignment::taLeftJustify;
+    TFont Font;
+    bool ParentFont = true;
+
+    bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
+    void CreateHandle(backend::Window& parent) override;
+
+protected:
+    void BoundsChanged() override;
+
+private:
+    std::string caption_;
+    std::unique_ptr<backend::Label> native_;
+};
+
+}  // namespace orv::vcl

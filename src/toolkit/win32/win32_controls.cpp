@@ -1,0 +1,149 @@
+// Win32 backend: native controls inside form windows. The label is a static control (its
+// window text is the caption, readable by tools that read windows), coloured through
+// WM_CTLCOLORSTATIC; the slider is the common controls' trackbar, subclassed so that its
+// form sees every key release first, however the key arrives.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "Backend.h"
+#include "win32/win32_backend.h"
+
+namespace orv::backend {
+
+namespace {
+
+COLORREF ToColorRef(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+HWND CreateChild(Window& parent, const char* window_class, DWORD style, const Bounds& b) {
+    return CreateWindowExA(0, window_class, "", WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width, b.height,
+                           win32::Handle(parent), nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+void MoveChild(HWND hwnd, const Bounds& b) {
+    SetWindowPos(hwnd, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+class StaticLabel final : public Label, public win32::ReflectingChild {
+public:
+    StaticLabel(Window& parent, const Bounds& bounds, TextAlignment alignment) {
+        const DWORD align = alignment == TextAlignment::Center ? SS_CENTER
+                            : alignment == TextAlignment::Right ? SS_RIGHT
+                                                                 : SS_LEFT;
+        hwnd_ = CreateChild(parent, "STATIC", align | SS_NOPREFIX | SS_ENDELLIPSIS, bounds);
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ReflectingChild*>(this)));
+    }
+    ~StaticLabel() override {
+        DestroyWindow(hwnd_);
+        if (font_) DeleteObject(font_);
+        if (brush_) DeleteObject(brush_);
+    }
+
+    void SetBounds(const Bounds& bounds) override { MoveChild(hwnd_, bounds); }
+    void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
+    void SetLook(const FontSpec& f, std::uint32_t text_rgb, std::uint32_t back_rgb) override {
+        const HFONT font = CreateFontA(f.height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
+                                       f.strike_out, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.name.c_str());
+        SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (font_) DeleteObject(font_);
+        font_ = font;
+        text_ = ToColorRef(text_rgb);
+        back_ = ToColorRef(back_rgb);
+        if (brush_) DeleteObject(brush_);
+        brush_ = CreateSolidBrush(back_);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+    }
+
+    LRESULT Reflect(UINT, WPARAM wparam, LPARAM) override {
+        const HDC dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, text_);
+        SetBkColor(dc, back_);
+        return reinterpret_cast<LRESULT>(brush_ ? brush_ : GetSysColorBrush(COLOR_BTNFACE));
+    }
+
+private:
+    HWND hwnd_ = nullptr;
+    HFONT font_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    COLORREF text_ = 0, back_ = 0;
+};
+
+class SystemTrackBar final : public TrackBar, public win32::ReflectingChild {
+public:
+    SystemTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& s, TrackBarEvents& events)
+        : events_(events), parent_(parent) {
+        static const bool registered = [] {
+            INITCOMMONCONTROLSEX init{sizeof init, ICC_BAR_CLASSES};
+            return InitCommonControlsEx(&init) != FALSE;
+        }();
+        (void)registered;
+        DWORD style = WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | TBS_FIXEDLENGTH;
+        if (s.show_selection) style |= TBS_ENABLESELRANGE;
+        hwnd_ = CreateChild(parent, TRACKBAR_CLASSA, style, bounds);
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ReflectingChild*>(this)));
+        SetWindowSubclass(hwnd_, KeyPreviewProc, 0, reinterpret_cast<DWORD_PTR>(this));
+        SetRange(s.min, s.max);
+        SendMessageA(hwnd_, TBM_SETTICFREQ, WPARAM(s.frequency), 0);
+        SendMessageA(hwnd_, TBM_SETLINESIZE, 0, LPARAM(s.line_size));
+        SendMessageA(hwnd_, TBM_SETPAGESIZE, 0, LPARAM(s.page_size));
+        SendMessageA(hwnd_, TBM_SETTHUMBLENGTH, WPARAM(s.thumb_length), 0);
+        SendMessageA(hwnd_, TBM_SETSEL, TRUE, MAKELPARAM(s.selection_start, s.selection_end));
+        SetPosition(s.position);
+        win32::SetFocusChild(parent, hwnd_);
+    }
+    ~SystemTrackBar() override {
+        RemoveWindowSubclass(hwnd_, KeyPreviewProc, 0);
+        DestroyWindow(hwnd_);
+    }
+
+    void SetBounds(const Bounds& bounds) override { MoveChild(hwnd_, bounds); }
+    void SetPosition(int position) override {
+        SendMessageA(hwnd_, TBM_SETPOS, TRUE, position);
+        reported_ = GetPosition();
+    }
+    int GetPosition() const override { return int(SendMessageA(hwnd_, TBM_GETPOS, 0, 0)); }
+    void SetRange(int min, int max) override {
+        SendMessageA(hwnd_, TBM_SETRANGEMIN, FALSE, min);
+        SendMessageA(hwnd_, TBM_SETRANGEMAX, TRUE, max);
+    }
+
+    // WM_HSCROLL: the user moved the slider, by mouse, keyboard or wheel.
+    LRESULT Reflect(UINT, WPARAM, LPARAM) override {
+        const int position = GetPosition();
+        if (position != reported_) {
+            reported_ = position;
+            events_.PositionChanged(position);
+        }
+        return 0;
+    }
+
+private:
+    static LRESULT CALLBACK KeyPreviewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                           DWORD_PTR self_data) {
+        if (message == WM_KEYUP || message == WM_SYSKEYUP) {
+            auto* self = reinterpret_cast<SystemTrackBar*>(self_data);
+            auto key = std::uint16_t(wparam);
+            win32::Guarded([&] { win32::Events(self->parent_).KeyUp(key, win32::ShiftState(), true); });
+            if (!IsWindow(hwnd)) return 0;
+        }
+        return DefSubclassProc(hwnd, message, wparam, lparam);
+    }
+
+    HWND hwnd_ = nullptr;
+    int reported_ = 0;
+    TrackBarEvents& events_;
+    Window& parent_;
+};
+
+}  // namespace
+
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment) {
+    return std::make_unique<StaticLabel>(parent, bounds, alignment);
+}
+
+std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
+                                         TrackBarEvents& events) {
+    return std::make_unique<SystemTrackBar>(parent, bounds, settings, events);
+}
+
+}  // namespace orv::backend
