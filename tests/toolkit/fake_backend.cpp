@@ -1,0 +1,112 @@
+// The fake window system behind Backend.h, for native tests.
+#include "fake_backend.h"
+
+#include <algorithm>
+
+namespace orv::fake {
+
+namespace {
+
+void FrameOf(const backend::WindowStyle& style, int& w, int& h) {
+    const bool dialog = style.frame == backend::Frame::Dialog;
+    w = dialog ? kDialogFrameWidth : kSizeableFrameWidth;
+    h = dialog ? kDialogFrameHeight : kSizeableFrameHeight;
+}
+
+}  // namespace
+
+Desktop& desktop() {
+    // Never destroyed: the application object's forms close their windows at exit.
+    static Desktop* d = new Desktop;
+    return *d;
+}
+
+FakeWindow* Desktop::Find(const std::string& class_name) const {
+    for (FakeWindow* w : windows)
+        if (w->style.class_name == class_name) return w;
+    return nullptr;
+}
+
+FakeWindow::FakeWindow(const backend::WindowStyle& s, const backend::Bounds& outer, backend::WindowEvents& e)
+    : style(s), bounds(outer), events(e) {
+    desktop().windows.push_back(this);
+}
+
+FakeWindow::~FakeWindow() { std::erase(desktop().windows, this); }
+
+void FakeWindow::SetBounds(const backend::Bounds& outer) {
+    bounds = outer;
+    int cw = 0, ch = 0;
+    GetClientSize(cw, ch);
+    events.BoundsChanged(bounds, cw, ch);
+}
+
+void FakeWindow::GetClientSize(int& width, int& height) const {
+    int fw = 0, fh = 0;
+    FrameOf(style, fw, fh);
+    width = std::max(0, bounds.width - fw);
+    height = std::max(0, bounds.height - fh);
+}
+
+void FakeWindow::ReleaseKey(std::uint16_t key, unsigned shift, bool in_child) { events.KeyUp(key, shift, in_child); }
+
+raster::PixelBuffer FakeWindow::Paint() {
+    raster::PixelBuffer copy;
+    events.Paint([&copy](const raster::PixelBuffer& b) { copy = b; });
+    return copy;
+}
+
+void FakeTrackBar::UserMoves(int position) {
+    settings.position = std::clamp(position, settings.min, settings.max);
+    events.PositionChanged(settings.position);
+}
+
+}  // namespace orv::fake
+
+namespace orv::backend {
+
+using fake::desktop;
+
+void CreateApplicationWindow(const std::string& title, std::function<void()>) { desktop().application_title = title; }
+
+std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) {
+    return std::make_unique<fake::FakeWindow>(style, outer, events);
+}
+
+void OuterSizeForClient(const WindowStyle& style, int& width, int& height) {
+    int fw = 0, fh = 0;
+    fake::FrameOf(style, fw, fh);
+    width += fw, height += fh;
+}
+
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment) {
+    auto label = std::make_unique<fake::FakeLabel>();
+    label->bounds = bounds;
+    static_cast<fake::FakeWindow&>(parent).children.push_back(label.get());
+    return label;
+}
+
+std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
+                                         TrackBarEvents& events) {
+    auto bar = std::make_unique<fake::FakeTrackBar>(settings, events);
+    bar->bounds = bounds;
+    static_cast<fake::FakeWindow&>(parent).children.push_back(bar.get());
+    desktop().track_bars.push_back(bar.get());
+    return bar;
+}
+
+void RunMessageLoop() { ++desktop().loops_run; }
+void Quit() { desktop().quit = true; }
+void ShowError(const std::string&, const std::string& text) { desktop().errors.push_back(text); }
+int ScreenWidth() { return desktop().screen_width; }
+int ScreenHeight() { return desktop().screen_height; }
+Bounds WorkArea() { return desktop().work_area; }
+std::uint32_t SystemColor(int index) { return index == 15 ? 0xf0f0f0 : 0x000000; }
+std::string ExecutableTitle() { return "Orvanthelix"; }
+
+std::string_view Resource(const std::string& name) {
+    const auto it = desktop().resources.find(name);
+    return it == desktop().resources.end() ? std::string_view{} : std::string_view(it->second);
+}
+
+}  // namespace orv::backend

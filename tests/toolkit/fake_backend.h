@@ -1,0 +1,88 @@
+// An in-memory window system for native tests of the toolkit and the program's units:
+// windows keep their bounds, captions and opacity, report size changes back at once as
+// the real system does, and tests play the user by calling the events directly.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Backend.h"
+
+namespace orv::fake {
+
+struct FakeWindow;
+struct FakeTrackBar;
+
+struct Desktop {
+    int screen_width = 1920, screen_height = 1080;
+    backend::Bounds work_area{0, 0, 1920, 1040};
+    std::map<std::string, std::string> resources;
+    std::vector<FakeWindow*> windows;
+    std::vector<FakeTrackBar*> track_bars;
+    std::string application_title;
+    std::vector<std::string> errors;
+    bool quit = false;
+    int loops_run = 0;
+
+    FakeWindow* Find(const std::string& class_name) const;
+};
+
+Desktop& desktop();
+
+struct FakeWindow : backend::Window {
+    FakeWindow(const backend::WindowStyle& style, const backend::Bounds& outer, backend::WindowEvents& events);
+    ~FakeWindow() override;
+
+    backend::Bounds GetBounds() const override { return bounds; }
+    void SetBounds(const backend::Bounds& outer) override;
+    void GetClientSize(int& width, int& height) const override;
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetAlpha(std::uint8_t a) override { alpha = a, alpha_set = true; }
+    void Show(bool) override { visible = true; }
+    void Hide() override { visible = false; }
+    void Invalidate() override { ++invalidations; }
+
+    // The user's side.
+    void ReleaseKey(std::uint16_t key, unsigned shift = 0, bool in_child = false);
+    void PressClose() { events.CloseRequested(); }
+    raster::PixelBuffer Paint();
+
+    backend::WindowStyle style;
+    backend::Bounds bounds;
+    backend::WindowEvents& events;
+    std::string caption;
+    std::uint8_t alpha = 255;
+    bool alpha_set = false, visible = false;
+    int invalidations = 0;
+    std::vector<backend::ChildWindow*> children;
+};
+
+struct FakeTrackBar : backend::TrackBar {
+    FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e) : settings(s), events(e) {}
+    void SetBounds(const backend::Bounds& b) override { bounds = b; }
+    void SetPosition(int p) override { settings.position = p; }
+    int GetPosition() const override { return settings.position; }
+    void SetRange(int min, int max) override { settings.min = min, settings.max = max; }
+    // The user drags the thumb or presses a key: the control clamps, then notifies.
+    void UserMoves(int position);
+
+    backend::TrackBarSettings settings;
+    backend::TrackBarEvents& events;
+    backend::Bounds bounds;
+};
+
+struct FakeLabel : backend::Label {
+    void SetBounds(const backend::Bounds& b) override { bounds = b; }
+    void SetText(const std::string& t) override { text = t; }
+    void SetLook(const backend::FontSpec& f, std::uint32_t, std::uint32_t) override { font = f; }
+    backend::Bounds bounds;
+    std::string text;
+    backend::FontSpec font;
+};
+
+// Frame sizes of the fake system: outer = client + frame.
+constexpr int kSizeableFrameWidth = 8, kSizeableFrameHeight = 27;
+constexpr int kDialogFrameWidth = 6, kDialogFrameHeight = 25;
+
+}  // namespace orv::fake

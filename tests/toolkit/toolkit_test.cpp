@@ -1,0 +1,196 @@
+// The toolkit on the fake window system: reading form definitions into forms (and every
+// way a definition can be wrong), and the form behaviour handlers rely on.
+#include <gtest/gtest.h>
+
+#include "ExtCtrls.h"
+#include "formdef/form_definition.h"
+#include "Forms.h"
+#include "fake_backend.h"
+#include "png_builder.h"
+
+namespace {
+
+using namespace orv::vcl;
+using orv::fake::desktop;
+
+// A form with one picture, counting its events.
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(TComponent* owner) : TForm(owner) {
+        Publish("Image1", Image1);
+        Publish("FormCreate", &TTestForm::FormCreate);
+        Publish("FormResize", &TTestForm::FormResize);
+        Publish("FormKeyUp", &TTestForm::FormKeyUp);
+        Publish("FormClose", &TTestForm::FormClose);
+        LoadForm("TTestForm", "Test.dfm");
+    }
+    void FormCreate(TObject*) { created_with_image = Image1 != nullptr && !Loading(); }
+    void FormResize(TObject*) { ++resizes; }
+    void FormKeyUp(TObject*, Word& key, TShiftState) { keys.push_back(key); }
+    void FormClose(TObject*, TCloseAction& action) { ++closes, action = close_action; }
+
+    TImage* Image1 = nullptr;
+    bool created_with_image = false;
+    int resizes = 0, closes = 0;
+    std::vector<Word> keys;
+    TCloseAction close_action = TCloseAction::caHide;
+};
+
+const char* kTestForm = R"(object TestForm: TTestForm
+  Left = 10
+  Top = 20
+  ClientWidth = 200
+  ClientHeight = 100
+  AlphaBlend = True
+  OnCreate = FormCreate
+  OnResize = FormResize
+  OnKeyUp = FormKeyUp
+  OnClose = FormClose
+  object Image1: TImage
+    Align = alClient
+    Stretch = True
+    Proportional = True
+  end
+end
+)";
+
+std::unique_ptr<TTestForm> MakeForm(const std::string& text = kTestForm) {
+    desktop().resources["TTESTFORM"] = text;
+    return std::make_unique<TTestForm>(nullptr);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+TEST(FormReading, CreatesTheWindowFromTheDefinitionThenRunsOnCreate) {
+    auto form = MakeForm();
+    EXPECT_TRUE(form->created_with_image);
+    EXPECT_EQ(form->Name, "TestForm");
+    EXPECT_EQ(form->resizes, 0) << "no OnResize while the definition is read";
+    orv::fake::FakeWindow* window = desktop().Find("TTestForm");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->bounds, (orv::backend::Bounds{10, 20, 200 + orv::fake::kSizeableFrameWidth,
+                                                    100 + orv::fake::kSizeableFrameHeight}));
+    EXPECT_TRUE(window->style.layered);
+    EXPECT_TRUE(window->alpha_set) << "a layered window needs its opacity set to appear";
+    EXPECT_FALSE(window->visible) << "forms are created hidden";
+    EXPECT_EQ(form->Image1->Width, 200);
+    EXPECT_EQ(form->Image1->Height, 100);
+}
+
+TEST(FormReading, FaultsNameTheFileLineAndName) {
+    struct Case { const char* fault; std::string text; const char* message; };
+    const Case cases[] = {
+        {"unknown class", Replace(kTestForm, "Image1: TImage", "Image1: TButton"), "Test.dfm:11: unknown class 'TButton'"},
+        {"unknown form property", Replace(kTestForm, "Top = 20", "Topp = 20"), "Test.dfm:3: unknown property 'Topp' of TTestForm"},
+        {"unknown child property", Replace(kTestForm, "Stretch = True", "Strech = True"), "Test.dfm:13: unknown property 'Strech' of TImage"},
+        {"unknown handler", Replace(kTestForm, "OnCreate = FormCreate", "OnCreate = FormCreated"), "Test.dfm:7: unknown handler 'FormCreated' for OnCreate"},
+        {"handler of the wrong kind", Replace(kTestForm, "OnKeyUp = FormKeyUp", "OnKeyUp = FormCreate"), "Test.dfm:9: handler 'FormCreate' is not a key event"},
+        {"no field for a child", Replace(kTestForm, "Image1: TImage", "Image2: TImage"), "Test.dfm:11: TTestForm has no field 'Image2'"},
+        {"definition of another class", Replace(kTestForm, "TestForm: TTestForm", "TestForm: TForm9"), "Test.dfm:1: the definition is of class 'TForm9'"},
+        {"value of the wrong type", Replace(kTestForm, "Left = 10", "Left = 'ten'"), "Test.dfm:2: Left must be an integer"},
+        {"value not in the enumeration", Replace(kTestForm, "Align = alClient", "Align = alMiddle"), "Test.dfm:12: 'alMiddle' is not a value of Align"},
+        {"not a boolean", Replace(kTestForm, "AlphaBlend = True", "AlphaBlend = Yes"), "Test.dfm:6: AlphaBlend must be True or False"},
+        {"picture that is not a PNG", Replace(kTestForm, "Stretch = True", "Picture.Data = {0954506E67496D616765000102}"), "Test.dfm:13: invalid PNG picture: not a PNG file"},
+        {"picture of an unknown class", Replace(kTestForm, "Stretch = True", "Picture.Data = {03414243}"), "Test.dfm:13: unknown graphic class 'ABC'"},
+        {"syntax", Replace(kTestForm, "Left = 10", "Left 10"), "Test.dfm:2:"},
+    };
+    for (const Case& c : cases) {
+        try {
+            MakeForm(c.text);
+            ADD_FAILURE() << c.fault << ": no error";
+        } catch (const orv::formdef::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.fault << ": " << e.what();
+        }
+    }
+}
+
+TEST(FormReading, MissingDefinitionIsAnError) {
+    desktop().resources.erase("TTESTFORM");
+    EXPECT_THROW(TTestForm(nullptr), orv::formdef::Error);
+}
+
+TEST(FormBehaviour, ResizesRunOnResizeAndMovesDoNot) {
+    auto form = MakeForm();
+    form->Width = 300;
+    EXPECT_EQ(form->resizes, 1);
+    form->Left = 50;
+    form->Top = 60;
+    EXPECT_EQ(form->resizes, 1);
+    form->ClientHeight = 10;
+    EXPECT_EQ(form->resizes, 2);
+    EXPECT_EQ(form->Height, 10 + orv::fake::kSizeableFrameHeight);
+    EXPECT_EQ(form->Image1->Height, 10) << "the client control follows the client area";
+}
+
+std::string PictureData(const orv::test::Bytes& png) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string hex = "0954506E67496D616765";  // "TPngImage", length-prefixed
+    for (std::uint8_t b : png) hex += {digits[b >> 4], digits[b & 15]};
+    return "Picture.Data = {" + hex + "}";
+}
+
+TEST(FormBehaviour, ClientAreaIsFaceColourWithThePictureInItsSquare) {
+    // A 2 x 2 opaque red picture in a 200 x 100 client area: red square of 100, grey beside it.
+    const orv::test::Bytes red = orv::test::simple_png(2, 2, 8, 2, {0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0});
+    auto form = MakeForm(Replace(kTestForm, "Stretch = True", "Stretch = True\n    " + PictureData(red)));
+    orv::fake::FakeWindow* window = desktop().Find("TTestForm");
+    const orv::raster::PixelBuffer painted = window->Paint();
+    ASSERT_EQ(painted.width, 200);
+    ASSERT_EQ(painted.height, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(painted.pixels[y * 200 + x], x < 100 ? 0xff0000u : 0xf0f0f0u) << x << "," << y;
+    form->ClientWidth = 40;
+    const orv::raster::PixelBuffer narrow = window->Paint();
+    EXPECT_EQ(narrow.width, 40);
+    EXPECT_EQ(narrow.pixels[39 * 40 + 39], 0xff0000u) << "tall: the square is as wide as the client area";
+    EXPECT_EQ(narrow.pixels[41 * 40], 0xf0f0f0u);
+}
+
+TEST(FormBehaviour, KeyPreviewDecidesWhetherChildKeysReachTheForm) {
+    auto form = MakeForm();
+    orv::fake::FakeWindow* window = desktop().Find("TTestForm");
+    window->ReleaseKey(27);
+    window->ReleaseKey(65, 0, true);  // from a child: not previewed
+    EXPECT_EQ(form->keys, (std::vector<Word>{27}));
+    form->KeyPreview = true;
+    window->ReleaseKey(66, 0, true);
+    EXPECT_EQ(form->keys, (std::vector<Word>{27, 66}));
+}
+
+TEST(FormBehaviour, CloseOfAFormThatIsNotMainRunsOnCloseThenHides) {
+    auto form = MakeForm();
+    form->Show();
+    orv::fake::FakeWindow* window = desktop().Find("TTestForm");
+    window->PressClose();
+    EXPECT_EQ(form->closes, 1);
+    EXPECT_FALSE(window->visible);
+    EXPECT_FALSE(desktop().quit);
+
+    form->Show();
+    form->close_action = TCloseAction::caNone;
+    form->Close();
+    EXPECT_TRUE(window->visible) << "caNone keeps the form";
+}
+
+TEST(FormBehaviour, TheMainFormsCloseEndsTheApplication) {
+    TTestForm* main = nullptr;
+    desktop().resources["TTESTFORM"] = kTestForm;
+    Application->CreateForm(main);
+    ASSERT_EQ(Application->MainForm(), main);
+    EXPECT_EQ(Application->Title(), "Orvanthelix");
+    Application->Run();
+    orv::fake::FakeWindow* window = desktop().Find("TTestForm");
+    EXPECT_TRUE(window->visible) << "Run shows the main form";
+    EXPECT_EQ(desktop().loops_run, 1);
+    main->Close();
+    EXPECT_EQ(main->closes, 1);
+    EXPECT_TRUE(desktop().quit);
+    EXPECT_TRUE(window->visible) << "the main form is not hidden by Close";
+}
+
+}  // namespace
