@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)"
+cmake --build --preset win32 -j "$(nproc)" --target Orvanthelix
 exe=build/win32/Orvanthelix.exe
 if [ ! -f "$exe" ]; then
   echo "run: $exe is not built yet" >&2
