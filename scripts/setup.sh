@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest zlib1g-dev libpng-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686
   wine wine32:i386 xvfb openbox x11-utils x11-apps imagemagick
+  libbenchmark-dev libspng-dev libpixman-1-dev
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

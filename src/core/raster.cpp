@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orv::raster {
 
 namespace {
 
-constexpr int kWeightBits = 14;
+constexpr int kWeightBits = 14;    // the taps' weights sum to 1 << kWeightBits
+constexpr int kFractionBits = 7;   // of the channels between the two passes
 
 struct Taps {
     std::vector<int> first;    // first source index of each output pixel
@@ -77,6 +82,77 @@ std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
     return channel(16) | channel(8) | channel(0);
 }
 
+// Blends n premultiplied pixels over a row of the target. Transparent pixels are skipped and
+// opaque ones copied, four at a time where SSE2 is available; the rest go through over(),
+// whose arithmetic the SIMD blend repeats exactly in 16-bit lanes.
+void blend_row(const std::uint32_t* src, std::uint32_t* dst, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), alpha = _mm_set1_epi32(int(0xff000000u));
+    const __m128i ff = _mm_set1_epi16(0xff), round = _mm_set1_epi16(128);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), alpha));
+        if (opaque == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_andnot_si128(alpha, s));
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;
+        __m128i* out = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i d = _mm_loadu_si128(out);
+        auto half = [&](__m128i s16, __m128i d16) {
+            __m128i inv = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);  // alpha in all four lanes
+            inv = _mm_sub_epi16(ff, inv);
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, inv), round);
+            return _mm_add_epi16(s16, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(out, _mm_andnot_si128(alpha, _mm_packus_epi16(lo, hi)));
+    }
+#endif
+    for (; x < n; ++x)
+        if (src[x] >> 24) dst[x] = over(src[x], dst[x]);
+}
+
+// One output row of the vertical pass: the weighted sum of `taps` consecutive rows of `lanes`
+// 16-bit channels (7 fraction bits), rounded to 8 bits and packed into pixels.
+void vertical_taps(const std::uint16_t* rows, std::size_t lanes, const int* w, int taps, std::uint32_t* acc,
+                   std::uint32_t* out) {
+    constexpr int kShift = kWeightBits + kFractionBits;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight channels (two pixels) at a time, two taps per multiply-add.
+    for (; i + 8 <= lanes; i += 8) {
+        __m128i lo = _mm_set1_epi32(1 << (kShift - 1)), hi = lo;
+        for (int k = 0; k < taps; k += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + k * lanes + i));
+            const bool pair = k + 1 < taps;
+            const __m128i b = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + (k + 1) * lanes + i))
+                                   : _mm_setzero_si128();
+            const __m128i weights = _mm_set1_epi32(int(std::uint32_t(w[k]) | std::uint32_t(pair ? w[k + 1] : 0) << 16));
+            lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights));
+            hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights));
+        }
+        lo = _mm_srli_epi32(lo, kShift);
+        hi = _mm_srli_epi32(hi, kShift);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i / 4), bytes);
+    }
+#endif
+    const std::size_t start = i;
+    std::fill(acc + start, acc + lanes, 1u << (kShift - 1));
+    for (int k = 0; k < taps; ++k) {
+        const std::uint16_t* row = rows + k * lanes;
+        for (std::size_t j = start; j < lanes; ++j) acc[j] += std::uint32_t(row[j]) * std::uint32_t(w[k]);
+    }
+    for (std::size_t j = start; j < lanes; j += 4) {
+        std::uint32_t p = 0;
+        for (int c = 0; c < 4; ++c) p |= std::min<std::uint32_t>(acc[j + c] >> kShift, 255) << (8 * c);
+        out[j / 4] = p;
+    }
+}
+
 }  // namespace
 
 void PixelBuffer::resize(int w, int h) {
@@ -100,9 +176,16 @@ void fill(PixelBuffer& target, Rect area, std::uint32_t rgb) {
     area.right = std::min(area.right, target.width);
     area.bottom = std::min(area.bottom, target.height);
     if (area.empty()) return;
+    const std::uint32_t colour = rgb & 0xffffff;
     for (int y = area.top; y < area.bottom; ++y) {
         std::uint32_t* row = target.pixels.data() + std::size_t(y) * target.width;
-        std::fill(row + area.left, row + area.right, rgb & 0xffffff);
+        int x = area.left;
+#if defined(__SSE2__)
+        // Four pixels per store: the compiler leaves std::fill of 32-bit values scalar at -O2.
+        const __m128i four = _mm_set1_epi32(int(colour));
+        for (; x + 4 <= area.right; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+        std::fill(row + x, row + area.right, colour);
     }
 }
 
@@ -114,44 +197,33 @@ ScaledPicture::ScaledPicture(const png::Image& picture)
 void ScaledPicture::rescale(int width, int height) {
     const Taps across = make_taps(source_width_, width);
     const Taps down = make_taps(source_height_, height);
-    // Horizontal pass into 4 x 32-bit channels per pixel, then vertical pass to 8 bits.
-    std::vector<std::uint32_t> wide(std::size_t(width) * source_height_ * 4);
+    // Horizontal pass into 16-bit channels with 7 fraction bits (at most 255 << 7, so they also
+    // fit the signed lanes of the SIMD vertical pass), B, G, R, A per pixel as in memory.
+    const std::size_t lanes = std::size_t(width) * 4;
+    std::vector<std::uint16_t> wide(lanes * source_height_);
     for (int y = 0; y < source_height_; ++y) {
         const std::uint32_t* src = source_.data() + std::size_t(y) * source_width_;
-        std::uint32_t* out = wide.data() + std::size_t(y) * width * 4;
+        std::uint16_t* out = wide.data() + std::size_t(y) * lanes;
         const int* w = across.weights.data();
         for (int x = 0; x < width; ++x, out += 4) {
-            std::uint32_t a = 0, r = 0, g = 0, b = 0;
+            std::uint32_t acc[4] = {};
             const std::uint32_t* s = src + across.first[x];
-            for (int k = 0; k < across.count[x]; ++k, ++w) {
-                const std::uint32_t p = s[k];
-                a += (p >> 24) * std::uint32_t(*w);
-                r += ((p >> 16) & 0xff) * std::uint32_t(*w);
-                g += ((p >> 8) & 0xff) * std::uint32_t(*w);
-                b += (p & 0xff) * std::uint32_t(*w);
-            }
-            out[0] = a, out[1] = r, out[2] = g, out[3] = b;
+            for (int k = 0; k < across.count[x]; ++k, ++w)
+                for (int c = 0; c < 4; ++c) acc[c] += ((s[k] >> (8 * c)) & 0xff) * std::uint32_t(*w);
+            constexpr int kShift = kWeightBits - kFractionBits;
+            for (int c = 0; c < 4; ++c) out[c] = std::uint16_t((acc[c] + (1u << (kShift - 1))) >> kShift);
         }
     }
-    scaled_.assign(std::size_t(width) * height, 0);
+    // Vertical pass, a whole output row at a time so that every tap reads a contiguous row.
+    // Every weight is positive and each step rounds the same way for every channel, so a
+    // colour never comes out above its alpha.
+    scaled_.resize(std::size_t(width) * height);
+    std::vector<std::uint32_t> acc(lanes);
     const int* w = down.weights.data();
-    constexpr std::uint64_t kRound = std::uint64_t{1} << (2 * kWeightBits - 1);
     for (int y = 0; y < height; ++y) {
-        std::uint32_t* out = scaled_.data() + std::size_t(y) * width;
-        const int taps = down.count[y];
-        for (int x = 0; x < width; ++x) {
-            std::uint64_t acc[4] = {kRound, kRound, kRound, kRound};
-            for (int k = 0; k < taps; ++k) {
-                const std::uint32_t* p = wide.data() + (std::size_t(down.first[y] + k) * width + x) * 4;
-                for (int c = 0; c < 4; ++c) acc[c] += std::uint64_t(p[c]) * std::uint64_t(w[k]);
-            }
-            std::uint32_t v[4];
-            for (int c = 0; c < 4; ++c) v[c] = std::uint32_t(std::min<std::uint64_t>(acc[c] >> (2 * kWeightBits), 255));
-            // Premultiplied colour never exceeds its alpha; rounding must not break that.
-            for (int c = 1; c < 4; ++c) v[c] = std::min(v[c], v[0]);
-            out[x] = (v[0] << 24) | (v[1] << 16) | (v[2] << 8) | v[3];
-        }
-        w += taps;
+        const std::uint16_t* rows = wide.data() + std::size_t(down.first[y]) * lanes;
+        vertical_taps(rows, lanes, w, down.count[y], acc.data(), scaled_.data() + std::size_t(y) * width);
+        w += down.count[y];
     }
     scaled_width_ = width;
     scaled_height_ = height;
@@ -162,13 +234,10 @@ void ScaledPicture::draw(PixelBuffer& target, Rect dest) {
     if (dest.width() != scaled_width_ || dest.height() != scaled_height_) rescale(dest.width(), dest.height());
     const int x0 = std::max(dest.left, 0), x1 = std::min(dest.right, target.width);
     const int y0 = std::max(dest.top, 0), y1 = std::min(dest.bottom, target.height);
+    if (x0 >= x1) return;
     for (int y = y0; y < y1; ++y) {
-        const std::uint32_t* src = scaled_.data() + std::size_t(y - dest.top) * scaled_width_ - dest.left;
-        std::uint32_t* row = target.pixels.data() + std::size_t(y) * target.width;
-        for (int x = x0; x < x1; ++x) {
-            const std::uint32_t s = src[x];
-            if (s >> 24) row[x] = over(s, row[x]);
-        }
+        const std::uint32_t* src = scaled_.data() + std::size_t(y - dest.top) * scaled_width_ + (x0 - dest.left);
+        blend_row(src, target.pixels.data() + std::size_t(y) * target.width + x0, x1 - x0);
     }
 }
 

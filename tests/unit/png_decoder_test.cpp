@@ -134,6 +134,7 @@ const BadFile kBadFiles[] = {
     {"invalid deflate block type", [] { auto z = zlib_compress(raw_rows(4, 4)); z[2] |= 0x06; return PngBuilder{}.header(4, 4, 8, 0).data(z).end().bytes; }, Error::CorruptDeflate, "invalid block type"},
     {"Adler-32 mismatch", [] { auto z = zlib_compress(raw_rows(4, 4)); z.back() ^= 1; return PngBuilder{}.header(4, 4, 8, 0).data(z).end().bytes; }, Error::CorruptDeflate, "incorrect data check"},
     {"filter type 5", [] { auto raw = raw_rows(4, 4); raw[5] = 5; return simple_png(4, 4, 8, 0, raw); }, Error::BadFilterType, "filter type 5 in row 1"},
+    {"filter type 7 in an RGBA image", [] { auto raw = raw_rows(2, 8); raw[9] = 7; return simple_png(2, 2, 8, 6, raw); }, Error::BadFilterType, "filter type 7 in row 1"},
     {"filter type 9 in an interlaced image",
      [] { return PngBuilder{}.header(1, 1, 8, 0, 1).data(zlib_compress({9, 0})).end().bytes; }, Error::BadFilterType, "row 0 of pass 1"},
 };

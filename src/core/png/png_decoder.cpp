@@ -232,9 +232,11 @@ std::optional<Failure> walk_chunks(std::span<const std::uint8_t> data, const Lim
             return Failure{Error::ChunkPastEnd, where + ": length " + std::to_string(length) +
                                                     " runs past the end of the data"};
         const std::uint8_t* body = c + 8;
+#ifndef ORV_FUZZING_SKIP_CHECKSUMS  // defined only in the fuzz build: mutated files rarely keep a right CRC
         const std::uint32_t stored = be32(body + length);
         const auto computed = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), c + 4, length + 4));
         if (stored != computed) return Failure{Error::BadCrc, where + ": CRC mismatch"};
+#endif
         offset += std::size_t{length} + 12;
 
         const std::string type(name, 4);
@@ -294,6 +296,9 @@ std::optional<Failure> inflate_all(const Parsed& p, std::uint8_t* out, std::uint
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return Failure{Error::OutOfMemory, "cannot start inflate"};
     std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
+#ifdef ORV_FUZZING_SKIP_CHECKSUMS  // the fuzz build only: nor the stream's Adler-32, for the same reason
+    inflateValidate(&z, 0);
+#endif
     z.next_out = out;
     z.avail_out = static_cast<uInt>(size);
     int status = Z_OK;
@@ -355,6 +360,52 @@ std::optional<Failure> decode_rows(const Header& h, const ColorInfo& colors, std
     return std::nullopt;
 }
 
+Failure out_of_memory(const Header& h) {
+    return {Error::OutOfMemory, "out of memory for a " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                                    " image"};
+}
+
+// The general path: the stream inflated into a buffer of its own, then each row unfiltered
+// and expanded into the picture.
+std::optional<Failure> decode_via_buffer(const Parsed& parsed, std::uint64_t size, Image& image) {
+    const Header& h = parsed.header;
+    std::unique_ptr<std::uint8_t[]> inflated(new (std::nothrow) std::uint8_t[size]);
+    try {
+        image.rgba.resize(std::size_t{h.width} * h.height * 4);
+    } catch (const std::bad_alloc&) {
+        inflated.reset();
+    }
+    if (!inflated) return out_of_memory(h);
+    if (auto f = inflate_all(parsed, inflated.get(), size)) return f;
+    return decode_rows(h, parsed.colors, inflated.get(), image);
+}
+
+// 8-bit RGBA without interlacing is stored as the picture itself plus a filter-type byte
+// per row: the stream is inflated straight into the picture's buffer, and each row is
+// unfiltered where it lies and moved down over the filter bytes before it. This saves a
+// buffer and a pass over the whole image, which matters for large pictures.
+std::optional<Failure> decode_rgba_in_place(const Parsed& parsed, std::uint64_t size, Image& image) {
+    const Header& h = parsed.header;
+    try {
+        image.rgba.resize(size);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(h);
+    }
+    if (auto f = inflate_all(parsed, image.rgba.data(), size)) return f;
+    const std::size_t row_bytes = std::size_t{h.width} * 4;
+    const std::uint8_t* prev = nullptr;
+    for (std::uint32_t y = 0; y < h.height; ++y) {
+        std::uint8_t* filtered = image.rgba.data() + std::size_t{y} * (row_bytes + 1);
+        std::uint8_t* row = image.rgba.data() + std::size_t{y} * row_bytes;
+        if (!unfilter_row(filtered[0], filtered + 1, prev, row_bytes, 4))
+            return Failure{Error::BadFilterType, "filter type " + std::to_string(filtered[0]) + " in row " + std::to_string(y)};
+        std::memmove(row, filtered + 1, row_bytes);
+        prev = row;
+    }
+    image.rgba.resize(row_bytes * h.height);
+    return std::nullopt;
+}
+
 DecodeResult fail(Failure f) {
     DecodeResult result;
     result.error = f.code;
@@ -376,17 +427,10 @@ DecodeResult decode(std::span<const std::uint8_t> data, const Limits& limits) {
                                                 " bytes the image needs"});
     if (auto f = check_zlib_header(parsed)) return fail(std::move(*f));
 
-    std::unique_ptr<std::uint8_t[]> inflated(new (std::nothrow) std::uint8_t[size]);
     DecodeResult result;
-    try {
-        result.image.rgba.resize(std::size_t{h.width} * h.height * 4);
-    } catch (const std::bad_alloc&) {
-        inflated.reset();
-    }
-    if (!inflated) return fail({Error::OutOfMemory, "out of memory for a " + std::to_string(h.width) + " x " +
-                                                        std::to_string(h.height) + " image"});
-    if (auto f = inflate_all(parsed, inflated.get(), size)) return fail(std::move(*f));
-    if (auto f = decode_rows(h, parsed.colors, inflated.get(), result.image)) return fail(std::move(*f));
+    if (auto f = h.color_type == kRgba && h.depth == 8 && !h.interlaced ? decode_rgba_in_place(parsed, size, result.image)
+                                                                         : decode_via_buffer(parsed, size, result.image))
+        return fail(std::move(*f));
     result.image.width = h.width;
     result.image.height = h.height;
     return result;

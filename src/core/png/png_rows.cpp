@@ -8,18 +8,82 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orv::png {
 
 namespace {
 
-std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// The Paeth predictor: whichever of left (a), up (b) and upper-left (c) is nearest to
+// p = a + b - c, ties going to a, then b. Rearranged around t = 3c - (a + b): the larger of a
+// and b when t is at most the smaller, the smaller when t is at least the larger, else c. The
+// same choice for every input (checked over all 2^24), but as two compares and selects, which
+// compile without branches and keep the chain from one pixel to the next short.
+template <typename T>
+T paeth_select(T a, T b, T c, T t) {
+    const T lo = a < b ? a : b, hi = a < b ? b : a;
+    const T nearer = hi <= t ? lo : c;
+    return t <= lo ? hi : nearer;
 }
+
+std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    return static_cast<std::uint8_t>(paeth_select<int>(a, b, c, 3 * c - (a + b)));
+}
+
+#if defined(__SSE2__)
+// The SSE2 filters work on one 4-byte pixel at a time, its samples in 16-bit lanes:
+// the filters that look left are sequential from pixel to pixel, but not across a pixel's samples.
+template <unsigned kStride>
+__m128i load_pixel(const std::uint8_t* p) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, kStride);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
+}
+
+template <unsigned kStride>
+void store_pixel(std::uint8_t* p, __m128i v) {
+    const auto bytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    std::memcpy(p, &bytes, kStride);
+}
+
+__m128i select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Average (type 3) or Paeth (type 4) for 4-byte pixels (8-bit RGBA, 16-bit grey and alpha),
+// from the second pixel on. (3-byte pixels gain nothing over the scalar code here.)
+template <unsigned kStride>
+void unfilter_pixels(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prev, std::size_t size) {
+    const __m128i low = _mm_set1_epi16(0xff);
+    __m128i a = load_pixel<kStride>(row), c = load_pixel<kStride>(prev);
+    for (std::size_t i = kStride; i + kStride <= size; i += kStride) {
+        const __m128i b = load_pixel<kStride>(prev + i), x = load_pixel<kStride>(row + i);
+        __m128i predicted;
+        if (type == 3) {
+            predicted = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+        } else {
+            // paeth_select, lane by lane.
+            const __m128i t = _mm_sub_epi16(_mm_add_epi16(c, _mm_add_epi16(c, c)), _mm_add_epi16(a, b));
+            const __m128i lo = _mm_min_epi16(a, b), hi = _mm_max_epi16(a, b);
+            const __m128i nearer = select(_mm_cmpgt_epi16(hi, t), c, lo);
+            predicted = select(_mm_cmpgt_epi16(t, lo), nearer, hi);
+        }
+        a = _mm_and_si128(_mm_add_epi16(x, predicted), low);
+        store_pixel<kStride>(row + i, a);
+        c = b;
+    }
+}
+
+// True when the SSE2 path did the row.
+bool unfilter_pixels(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prev, std::size_t size,
+                     unsigned stride) {
+    if (stride != 4) return false;
+    unfilter_pixels<4>(type, row, prev, size);
+    return true;
+}
+#endif
 
 // 16-bit sample to 8 bits, rounded to nearest: v * 255 / 65535 == v / 257.
 std::uint8_t narrow16(const std::uint8_t* p) {
@@ -56,12 +120,24 @@ bool unfilter_row(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prev
             for (std::size_t i = stride; i < size; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - stride]);
             return true;
         case 2:
-            if (prev)
-                for (std::size_t i = 0; i < size; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+            if (prev) {
+                std::size_t i = 0;
+#if defined(__SSE2__)
+                for (; i + 16 <= size; i += 16) {
+                    const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i)));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+                }
+#endif
+                for (; i < size; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+            }
             return true;
         case 3:
             if (prev) {
                 for (std::size_t i = 0; i < lead; ++i) row[i] = static_cast<std::uint8_t>(row[i] + (prev[i] >> 1));
+#if defined(__SSE2__)
+                if (unfilter_pixels(3, row, prev, size, stride)) return true;
+#endif
                 for (std::size_t i = stride; i < size; ++i)
                     row[i] = static_cast<std::uint8_t>(row[i] + ((row[i - stride] + prev[i]) >> 1));
             } else {
@@ -72,6 +148,9 @@ bool unfilter_row(std::uint8_t type, std::uint8_t* row, const std::uint8_t* prev
         case 4:
             if (prev) {
                 for (std::size_t i = 0; i < lead; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
+#if defined(__SSE2__)
+                if (unfilter_pixels(4, row, prev, size, stride)) return true;
+#endif
                 for (std::size_t i = stride; i < size; ++i)
                     row[i] = static_cast<std::uint8_t>(row[i] + paeth(row[i - stride], prev[i], prev[i - stride]));
             } else {
