@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config python3
   libgtest-dev googletest zlib1g-dev libpng-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686
-  wine wine32:i386 xvfb openbox x11-utils x11-apps imagemagick
+  wine wine32:i386 xvfb openbox x11-utils x11-apps imagemagick xdotool
   libbenchmark-dev libspng-dev libpixman-1-dev
 )
 

@@ -87,7 +87,8 @@ public:
         SendMessageA(hwnd_, TBM_SETLINESIZE, 0, LPARAM(s.line_size));
         SendMessageA(hwnd_, TBM_SETPAGESIZE, 0, LPARAM(s.page_size));
         SendMessageA(hwnd_, TBM_SETTHUMBLENGTH, WPARAM(s.thumb_length), 0);
-        SendMessageA(hwnd_, TBM_SETSEL, TRUE, MAKELPARAM(s.selection_start, s.selection_end));
+        if (s.selection_start == s.selection_end) SendMessageA(hwnd_, TBM_CLEARSEL, TRUE, 0);
+        else SendMessageA(hwnd_, TBM_SETSEL, TRUE, MAKELPARAM(s.selection_start, s.selection_end));
         SetPosition(s.position);
         win32::SetFocusChild(parent, hwnd_);
     }
@@ -120,17 +121,40 @@ public:
 private:
     static LRESULT CALLBACK KeyPreviewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                            DWORD_PTR self_data) {
+        auto* self = reinterpret_cast<SystemTrackBar*>(self_data);
         if (message == WM_KEYUP || message == WM_SYSKEYUP) {
-            auto* self = reinterpret_cast<SystemTrackBar*>(self_data);
             auto key = std::uint16_t(wparam);
             win32::Guarded([&] { win32::Events(self->parent_).KeyUp(key, win32::ShiftState(), true); });
             if (!IsWindow(hwnd)) return 0;
         }
+        if (message == WM_MOUSEWHEEL) {
+            const int before = self->GetPosition();
+            const LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
+            if (self->GetPosition() == before) self->ApplyWheel(GET_WHEEL_DELTA_WPARAM(wparam));
+            return result;
+        }
         return DefSubclassProc(hwnd, message, wparam, lparam);
+    }
+
+    // Some versions of the control pass the wheel on to the parent instead of moving: move
+    // it as the keyboard would, a line a notch, turning away from the user moving it down
+    // the range, and notify the parent as the control does.
+    void ApplyWheel(int delta) {
+        wheel_remainder_ += delta;
+        const int notches = wheel_remainder_ / WHEEL_DELTA;
+        wheel_remainder_ %= WHEEL_DELTA;
+        if (notches == 0) return;
+        const int line = int(SendMessageA(hwnd_, TBM_GETLINESIZE, 0, 0));
+        SendMessageA(hwnd_, TBM_SETPOS, TRUE, GetPosition() - notches * line);
+        const HWND parent = GetParent(hwnd_);
+        const LPARAM from = reinterpret_cast<LPARAM>(hwnd_);
+        SendMessageA(parent, WM_HSCROLL, notches > 0 ? TB_LINEUP : TB_LINEDOWN, from);
+        SendMessageA(parent, WM_HSCROLL, TB_ENDTRACK, from);
     }
 
     HWND hwnd_ = nullptr;
     int reported_ = 0;
+    int wheel_remainder_ = 0;
     TrackBarEvents& events_;
     Window& parent_;
 };

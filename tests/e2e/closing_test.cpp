@@ -1,0 +1,86 @@
+// Ending the program: releasing Esc in the measuring window ends it with exit code 0,
+// whatever modifier is held; pressing Esc alone does not.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "driver/input.h"
+#include "driver/options.h"
+#include "driver/process.h"
+#include "driver/windows.h"
+
+namespace orv::e2e {
+namespace {
+
+class Closing : public testing::Test {
+protected:
+    void SetUp() override {
+        form = wait_for_window(program.pid(), "TForm1");
+        ASSERT_NE(form, nullptr) << "no visible TForm1 window";
+        ASSERT_TRUE(bring_to_front(form)) << "cannot make the measuring window the foreground window";
+    }
+    void TearDown() override {
+        // Never leave a key held for the next test.
+        for (WORD vk : {VK_ESCAPE, VK_SHIFT, VK_CONTROL, VK_MENU}) key_up(vk);
+    }
+    Program program{options().program};
+    HWND form = nullptr;
+};
+
+TEST_F(Closing, ReleasingEscEndsTheProgramWithExitCodeZero) {
+    // Each case needs a program of its own, so only the first uses the fixture's.
+    const struct {
+        const char* name;
+        std::vector<WORD> held;
+    } cases[] = {{"Esc", {}}, {"Shift+Esc", {VK_SHIFT}}, {"Ctrl+Esc", {VK_CONTROL}}, {"Alt+Esc", {VK_MENU}},
+                 {"Ctrl+Shift+Esc", {VK_CONTROL, VK_SHIFT}}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Program> own;
+        const Program* p = &program;
+        HWND h = form;
+        if (!first) {
+            own.emplace(options().program);
+            p = &*own;
+            h = wait_for_window(p->pid(), "TForm1");
+            ASSERT_NE(h, nullptr);
+            ASSERT_TRUE(bring_to_front(h));
+        }
+        first = false;
+        for (WORD vk : c.held) key_down(vk);
+        key_down(VK_ESCAPE);
+        key_up(VK_ESCAPE);
+        const std::optional<DWORD> code = p->wait_exit(5000);
+        for (auto it = c.held.rbegin(); it != c.held.rend(); ++it) key_up(*it);
+        EXPECT_EQ(code, std::optional<DWORD>(0)) << (code ? "wrong exit code" : "still running 5 s after the release");
+    }
+}
+
+TEST_F(Closing, HoldingEscDoesNothingUntilItIsReleased) {
+    key_down(VK_ESCAPE);
+    settle(300);
+    EXPECT_TRUE(program.running()) << "the program ended on the key press";
+    EXPECT_TRUE(IsWindow(form) && IsWindowVisible(form));
+    // Auto-repeat: more presses without a release still end nothing.
+    key_down(VK_ESCAPE);
+    key_down(VK_ESCAPE);
+    settle(300);
+    EXPECT_TRUE(program.running()) << "the program ended on a repeated key press";
+    key_up(VK_ESCAPE);
+    EXPECT_EQ(program.wait_exit(5000), std::optional<DWORD>(0));
+}
+
+TEST_F(Closing, OtherKeysLeaveTheProgramRunning) {
+    for (WORD vk : {WORD{VK_RETURN}, WORD{VK_SPACE}, WORD{'Q'}, WORD{VK_F4}}) {
+        key_down(vk);
+        key_up(vk);
+    }
+    settle(400);
+    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(IsWindow(form) && IsWindowVisible(form));
+}
+
+}  // namespace
+}  // namespace orv::e2e

@@ -1,0 +1,217 @@
+// The control panel as a user meets it: where it opens, what it shows, the slider by
+// keyboard, mouse and wheel with the measuring window's opacity following, the ways of
+// closing it, and the taskbar button hiding and showing both windows.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <optional>
+#include <string>
+
+#include "driver/input.h"
+#include "driver/options.h"
+#include "driver/process.h"
+#include "driver/screenshot.h"
+#include "driver/windows.h"
+
+namespace orv::e2e {
+namespace {
+
+std::optional<BYTE> opacity(HWND h) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if (!GetLayeredWindowAttributes(h, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA)) return std::nullopt;
+    return alpha;
+}
+
+class Panel : public testing::Test {
+protected:
+    void SetUp() override {
+        form = wait_for_window(program.pid(), "TForm1");
+        ASSERT_NE(form, nullptr) << "no visible measuring window";
+        panel = wait_for_window(program.pid(), "TForm2");
+        ASSERT_NE(panel, nullptr) << "no visible control panel";
+        label = FindWindowExA(panel, nullptr, "Static", nullptr);
+        slider = FindWindowExA(panel, nullptr, "msctls_trackbar32", nullptr);
+        ASSERT_NE(label, nullptr) << "the panel has no text control";
+        ASSERT_NE(slider, nullptr) << "the panel has no trackbar";
+    }
+    void TearDown() override {
+        for (WORD vk : {VK_ESCAPE, VK_MENU, VK_F4}) key_up(vk);
+    }
+    int position() const { return int(SendMessageA(slider, TBM_GETPOS, 0, 0)); }
+    std::string label_text() const { return window_text(label); }
+    // Presses and releases `vk` on the focused slider; the opacity must follow the position.
+    void tap(WORD vk) {
+        key_down(vk);
+        key_up(vk);
+        settle();
+    }
+    // Waits until the slider is at `want` and the measuring window's opacity with it.
+    ::testing::AssertionResult slider_and_opacity_at(int want) {
+        const bool ok = poll_until([&] { return position() == want && opacity(form) == BYTE(want); }, 3000);
+        if (ok) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "slider at " << position() << ", opacity "
+                                             << (opacity(form) ? int(*opacity(form)) : -1) << ", wanted " << want;
+    }
+    std::optional<DWORD> exit_code() { return program.wait_exit(5000); }
+
+    Program program{options().program};
+    HWND form = nullptr, panel = nullptr, label = nullptr, slider = nullptr;
+};
+
+TEST_F(Panel, OpensBeneathTheMeasuringWindowAsATopmostDialogOfTheApplication) {
+    const RECT r = window_rect(panel);
+    EXPECT_EQ(r.left, 480);
+    EXPECT_EQ(r.top, 790);
+    const SIZE client = client_size(panel);
+    EXPECT_EQ(client.cx, 341);
+    EXPECT_EQ(client.cy, 65);
+    EXPECT_EQ(window_text(panel), "Orvanthelix");
+    const HWND owner = GetWindow(panel, GW_OWNER);
+    EXPECT_EQ(class_name(owner), "TApplication") << "owned by the application window";
+    EXPECT_EQ(owner, GetWindow(form, GW_OWNER));
+    const LONG style = GetWindowLongA(panel, GWL_STYLE), ex = GetWindowLongA(panel, GWL_EXSTYLE);
+    EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU) << "the close button";
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) << "fixed, close button only";
+    EXPECT_TRUE(ex & WS_EX_TOPMOST);
+    EXPECT_TRUE(ex & WS_EX_DLGMODALFRAME) << "no icon in the caption";
+    EXPECT_EQ(opacity(form), std::optional<BYTE>(150)) << "the measuring window is 150/255 opaque from the start";
+    EXPECT_EQ(label_text(), "960/540 px");
+}
+
+TEST_F(Panel, SliderIsTheSystemTrackbarWithTheFixedSettings) {
+    EXPECT_EQ(position(), 150);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), 10);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 255);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETLINESIZE, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPAGESIZE, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETTHUMBLENGTH, 0, 0), 20);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETNUMTICS, 0, 0), 246) << "a tick at every position";
+    EXPECT_EQ(SendMessageA(slider, TBM_GETTOOLTIPS, 0, 0), 0) << "no position tooltip";
+    EXPECT_EQ(SendMessageA(slider, TBM_GETSELSTART, 0, 0), SendMessageA(slider, TBM_GETSELEND, 0, 0));
+    const LONG style = GetWindowLongA(slider, GWL_STYLE);
+    EXPECT_FALSE(style & TBS_TOP) << "ticks along the bottom";
+    EXPECT_TRUE(style & TBS_AUTOTICKS);
+    EXPECT_TRUE(style & TBS_ENABLESELRANGE);
+    EXPECT_FALSE(style & (TBS_VERT | TBS_TOOLTIPS));
+    const RECT r = window_rect(slider), p = client_screen_rect(panel);
+    EXPECT_EQ(r.top - p.top, 36);
+    EXPECT_EQ(r.right - r.left, 341);
+    EXPECT_EQ(r.bottom - r.top, 29);
+}
+
+TEST_F(Panel, LabelFollowsEveryResizeAndThePanelNeverMoves) {
+    const RECT placed = window_rect(panel);
+    for (const SIZE s : {SIZE{500, 300}, SIZE{40, 20}, SIZE{8, 5}, SIZE{1200, 700}}) {
+        ASSERT_TRUE(resize_and_wait(form, s.cx, s.cy));
+        const SIZE now = outer_size(form);
+        const std::string want = std::to_string(now.cx) + "/" + std::to_string(now.cy) + " px";
+        EXPECT_TRUE(poll_until([&] { return label_text() == want; }, 3000)) << label_text() << " != " << want;
+    }
+    ASSERT_TRUE(move_and_wait(form, 30, 40));
+    const RECT after = window_rect(panel);
+    EXPECT_TRUE(EqualRect(&placed, &after)) << "moving or resizing the measuring window moved the panel";
+}
+
+TEST_F(Panel, KeysMoveTheSliderAndTheOpacityFollows) {
+    ASSERT_TRUE(bring_to_front(panel));
+    ASSERT_TRUE(poll_until([&] { return GetForegroundWindow() == panel; }, 3000));
+    const struct {
+        WORD vk;
+        int want;
+    } steps[] = {{VK_RIGHT, 151}, {VK_LEFT, 150}, {VK_PRIOR, 148}, {VK_NEXT, 150}, {VK_HOME, 10},
+                 {VK_LEFT, 10},   {VK_END, 255},  {VK_RIGHT, 255}, {VK_PRIOR, 253}};
+    for (const auto& s : steps) {
+        tap(s.vk);
+        EXPECT_TRUE(slider_and_opacity_at(s.want)) << "after key " << s.vk;
+    }
+}
+
+TEST_F(Panel, MouseAndWheelMoveTheSlider) {
+    ASSERT_TRUE(bring_to_front(panel));
+    const RECT r = window_rect(slider);
+    // A click in the channel right of the thumb pages toward the click.
+    ASSERT_TRUE(mouse_move_to({r.right - 12, (r.top + r.bottom) / 2}));
+    ASSERT_TRUE(mouse_left_down());
+    ASSERT_TRUE(mouse_left_up());
+    EXPECT_TRUE(slider_and_opacity_at(152));
+    // The wheel over the slider: a notch towards the user moves it a line up the range,
+    // two notches away two lines down.
+    ASSERT_TRUE(mouse_wheel(-1));
+    EXPECT_TRUE(slider_and_opacity_at(153));
+    ASSERT_TRUE(mouse_wheel(2));
+    EXPECT_TRUE(slider_and_opacity_at(151));
+}
+
+TEST_F(Panel, EscReleasedInThePanelEndsTheProgram) {
+    ASSERT_TRUE(bring_to_front(panel));
+    key_down(VK_ESCAPE);
+    settle(300);
+    EXPECT_TRUE(program.running()) << "Esc held down must do nothing until released";
+    key_up(VK_ESCAPE);
+    EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
+}
+
+TEST_F(Panel, CloseButtonEndsTheProgram) {
+    PostMessageA(panel, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
+}
+
+TEST_F(Panel, AltF4EndsTheProgram) {
+    ASSERT_TRUE(bring_to_front(panel));
+    key_down(VK_MENU);
+    key_down(VK_F4);
+    key_up(VK_F4);
+    key_up(VK_MENU);
+    EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
+}
+
+TEST_F(Panel, TaskbarButtonMinimisesAndRestoresBothWindows) {
+    const HWND application = GetWindow(form, GW_OWNER);
+    ASSERT_EQ(class_name(application), "TApplication");
+    PostMessageA(application, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(poll_until([&] { return !IsWindowVisible(form) && !IsWindowVisible(panel); }, 3000))
+        << "minimising the application must hide both windows";
+    PostMessageA(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(poll_until([&] { return IsWindowVisible(form) && IsWindowVisible(panel); }, 3000))
+        << "restoring the application must show both windows";
+    EXPECT_TRUE(program.running());
+}
+
+TEST_F(Panel, ScreenshotShowsTheReadoutInLargeBoldTypeAndTheSliderTicks) {
+    ASSERT_TRUE(poll_until([&] { return label_text() == "960/540 px"; }, 3000));
+    settle(500);
+    const RECT c = client_screen_rect(panel);
+    const std::vector<std::uint32_t> shot = grab_screen(c);
+    const int w = c.right - c.left, h = c.bottom - c.top;
+    ASSERT_EQ(int(shot.size()), w * h);
+    // Dark text pixels in the label's 36 rows: their box is centred, 15 or more pixels high.
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t p = shot[y * w + x];
+            if (((p >> 16) & 0xff) < 80 && ((p >> 8) & 0xff) < 80 && (p & 0xff) < 80) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GE(right, 0) << "no text in the label area";
+    EXPECT_NEAR((left + right) / 2, w / 2, 6) << "the readout is centred";
+    EXPECT_GE(bottom - top + 1, 14) << "large type";
+    EXPECT_GE(right - left + 1, 90) << "the whole readout on one line";
+    EXPECT_LT(top, 10) << "at the top of its area";
+    // The slider's ticks: many short dark marks along its lower rows.
+    int marks = 0;
+    for (int y = 36 + 18; y < h; ++y)
+        for (int x = 1; x < w; ++x) {
+            const auto dark = [&](int xx) { return (shot[y * w + xx] & 0xff) < 160; };
+            if (dark(x) && !dark(x - 1)) ++marks;
+        }
+    EXPECT_GE(marks, 20) << "no tick marks under the slider";
+}
+
+}  // namespace
+}  // namespace orv::e2e
