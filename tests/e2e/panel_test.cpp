@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/input.h"
 #include "driver/options.h"
@@ -154,6 +155,20 @@ TEST_F(Panel, EscReleasedInThePanelEndsTheProgram) {
     key_up(VK_ESCAPE);
     EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
 }
+
+// However the release reaches the focused slider, the panel sees it first and closes.
+class PanelKeyPreview : public Panel, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PanelKeyPreview, EscReleaseSentToTheSliderEndsTheProgram) {
+    const std::string how = GetParam();
+    const LPARAM up = LPARAM(0xC0000001u | (MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16));
+    if (how == "SendMessage") SendMessageA(slider, WM_KEYUP, VK_ESCAPE, up);
+    else PostMessageA(slider, WM_KEYUP, VK_ESCAPE, up);
+    EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Delivered, PanelKeyPreview, testing::Values("SendMessage", "PostMessage"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 TEST_F(Panel, CloseButtonEndsTheProgram) {
     PostMessageA(panel, WM_SYSCOMMAND, SC_CLOSE, 0);
