@@ -19,13 +19,6 @@
 namespace orv::e2e {
 namespace {
 
-std::optional<BYTE> opacity(HWND h) {
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    if (!GetLayeredWindowAttributes(h, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA)) return std::nullopt;
-    return alpha;
-}
-
 class Panel : public testing::Test {
 protected:
     void SetUp() override {

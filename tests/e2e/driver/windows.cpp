@@ -3,6 +3,13 @@
 
 namespace orv::e2e {
 
+std::optional<BYTE> opacity(HWND h) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if (!GetLayeredWindowAttributes(h, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA)) return std::nullopt;
+    return alpha;
+}
+
 std::string class_name(HWND h) {
     char buf[256] = {};
     GetClassNameA(h, buf, sizeof buf);

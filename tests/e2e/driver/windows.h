@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,9 @@ RECT window_rect(HWND h);
 SIZE outer_size(HWND h);
 SIZE client_size(HWND h);
 RECT client_screen_rect(HWND h);  // the client area in screen coordinates
+
+// The constant opacity of a layered window, if it has one.
+std::optional<BYTE> opacity(HWND h);
 
 // The top-level windows that belong to process `pid`.
 std::vector<HWND> top_level_windows(DWORD pid);
