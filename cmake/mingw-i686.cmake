@@ -12,5 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-desktop.sh)
 set(ZLIB_USE_STATIC_LIBS ON)
 # Let the linker drop what the program does not use.
-set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+# SSE2 (every x86 processor since 2003-2004) for the drawing code's vector paths. Windows
+# keeps the stack only 4-byte aligned on entry to callbacks such as window procedures, so
+# functions that spill SSE registers realign their own frames.
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections -msse2 -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections -msse2 -mstackrealign")

@@ -2,6 +2,9 @@
 // source pixels under a tent filter as wide as one output pixel (at least one source pixel),
 // so enlarging is bilinear and reducing averages every source pixel it covers. Colours are
 // scaled premultiplied by alpha, so transparent pixels lend no colour to their neighbours.
+// A reduction by 2x or more first takes a box-filtered halving of the picture (kept with it,
+// made once) that is within 2x of the target, so the tent filter reads a few source pixels
+// per output pixel whatever the reduction.
 #include "raster.h"
 
 #include <algorithm>
@@ -22,51 +25,82 @@ struct Taps {
     std::vector<int> first;    // first source index of each output pixel
     std::vector<int> count;    // number of taps of each output pixel
     std::vector<int> weights;  // count[i] weights per output pixel, summing to 1 << kWeightBits
+    // The same weights two to an entry (low and high 16 bits) for the multiply-adds of the
+    // SIMD passes, (count[i] + 1) / 2 entries per output pixel.
+    std::vector<std::uint32_t> pairs;
     int max_count = 0;
 };
 
 Taps make_taps(int source, int dest) {
     Taps t;
     const double scale = double(source) / dest;
-    const double support = std::max(1.0, scale);
-    std::vector<double> w;
+    const double support = std::max(1.0, scale), inverse_support = 1.0 / support;
+    const int widest = int(std::ceil(2 * support)) + 2;
+    t.first.reserve(std::size_t(dest));
+    t.count.reserve(std::size_t(dest));
+    t.weights.reserve(std::size_t(dest) * std::size_t(widest));
+    t.pairs.reserve(std::size_t(dest) * std::size_t(widest / 2 + 1));
+    std::vector<double> w(std::size_t(widest) + 1);
     for (int i = 0; i < dest; ++i) {
         const double center = (i + 0.5) * scale - 0.5;
         int lo = int(std::floor(center - support)) + 1, hi = int(std::ceil(center + support)) - 1;
         lo = std::max(lo, 0);
         hi = std::min(hi, source - 1);
-        w.clear();
+        int n = 0;
         double sum = 0;
         for (int j = lo; j <= hi; ++j) {
-            const double v = std::max(0.0, 1.0 - std::abs(j - center) / support);
-            w.push_back(v);
+            const double v = std::max(0.0, 1.0 - std::abs(j - center) * inverse_support);
+            w[std::size_t(n++)] = v;
             sum += v;
         }
         if (sum <= 0) {  // the tent falls between pixels at an edge: take the nearest one
             lo = hi = std::clamp(int(std::lround(center)), 0, source - 1);
-            w.assign(1, 1.0);
+            w[0] = 1.0;
+            n = 1;
             sum = 1.0;
         }
         // Integer weights that sum exactly to one, the rounding error put on the largest tap.
         int total = 0, largest = 0;
         const std::size_t base = t.weights.size();
-        for (std::size_t k = 0; k < w.size(); ++k) {
-            const int v = int(std::lround(w[k] / sum * (1 << kWeightBits)));
+        const double unit = (1 << kWeightBits) / sum;
+        for (int k = 0; k < n; ++k) {
+            const int v = int(w[std::size_t(k)] * unit + 0.5);
             t.weights.push_back(v);
             total += v;
-            if (v > t.weights[base + largest]) largest = int(k);
+            if (v > t.weights[base + std::size_t(largest)]) largest = k;
         }
-        t.weights[base + largest] += (1 << kWeightBits) - total;
+        t.weights[base + std::size_t(largest)] += (1 << kWeightBits) - total;
+        // An even number of taps where the source allows it (a zero weight on a neighbour),
+        // so that the SIMD passes take them two at a time with no odd one left over.
+        if (n % 2) {
+            if (lo + n < source) {
+                t.weights.push_back(0);
+                ++n;
+            } else if (lo > 0) {
+                t.weights.insert(t.weights.begin() + std::ptrdiff_t(base), 0);
+                --lo;
+                ++n;
+            }
+        }
+        for (int k = 0; k < n; k += 2) {
+            const std::uint32_t a = std::uint32_t(t.weights[base + std::size_t(k)]);
+            const std::uint32_t b = k + 1 < n ? std::uint32_t(t.weights[base + std::size_t(k) + 1]) : 0;
+            t.pairs.push_back(a | b << 16);
+        }
         t.first.push_back(lo);
-        t.count.push_back(int(w.size()));
-        t.max_count = std::max(t.max_count, int(w.size()));
+        t.count.push_back(n);
+        t.max_count = std::max(t.max_count, n);
     }
     return t;
 }
 
 std::uint32_t premultiply(const std::uint8_t* p) {
     const unsigned a = p[3];
-    auto mul = [a](unsigned c) { return (c * a + 127) / 255; };
+    // (c * a + 127) / 255 without the division: exact for every c and a (checked exhaustively).
+    auto mul = [a](unsigned c) {
+        const unsigned t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
     return (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
 }
 
@@ -115,9 +149,9 @@ void blend_row(const std::uint32_t* src, std::uint32_t* dst, int n) {
         if (src[x] >> 24) dst[x] = over(src[x], dst[x]);
 }
 
-// One output row of the vertical pass: the weighted sum of `taps` consecutive rows of `lanes`
-// 16-bit channels (7 fraction bits), rounded to 8 bits and packed into pixels.
-void vertical_taps(const std::uint16_t* rows, std::size_t lanes, const int* w, int taps, std::uint32_t* acc,
+// One output row of the vertical pass: the weighted sum of `taps` rows of `lanes` 16-bit
+// channels (7 fraction bits), rounded to 8 bits and packed into pixels.
+void vertical_taps(const std::uint16_t* const* rows, std::size_t lanes, const int* w, int taps, std::uint32_t* acc,
                    std::uint32_t* out) {
     constexpr int kShift = kWeightBits + kFractionBits;
     std::size_t i = 0;
@@ -126,9 +160,9 @@ void vertical_taps(const std::uint16_t* rows, std::size_t lanes, const int* w, i
     for (; i + 8 <= lanes; i += 8) {
         __m128i lo = _mm_set1_epi32(1 << (kShift - 1)), hi = lo;
         for (int k = 0; k < taps; k += 2) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + k * lanes + i));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
             const bool pair = k + 1 < taps;
-            const __m128i b = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + (k + 1) * lanes + i))
+            const __m128i b = pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i))
                                    : _mm_setzero_si128();
             const __m128i weights = _mm_set1_epi32(int(std::uint32_t(w[k]) | std::uint32_t(pair ? w[k + 1] : 0) << 16));
             lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights));
@@ -143,7 +177,7 @@ void vertical_taps(const std::uint16_t* rows, std::size_t lanes, const int* w, i
     const std::size_t start = i;
     std::fill(acc + start, acc + lanes, 1u << (kShift - 1));
     for (int k = 0; k < taps; ++k) {
-        const std::uint16_t* row = rows + k * lanes;
+        const std::uint16_t* row = rows[k];
         for (std::size_t j = start; j < lanes; ++j) acc[j] += std::uint32_t(row[j]) * std::uint32_t(w[k]);
     }
     for (std::size_t j = start; j < lanes; j += 4) {
@@ -151,6 +185,71 @@ void vertical_taps(const std::uint16_t* rows, std::size_t lanes, const int* w, i
         for (int c = 0; c < 4; ++c) p |= std::min<std::uint32_t>(acc[j + c] >> kShift, 255) << (8 * c);
         out[j / 4] = p;
     }
+}
+
+// One row of the horizontal pass: each output pixel the weighted sum of its taps, as 16-bit
+// channels with 7 fraction bits (B, G, R, A as in memory).
+void horizontal_taps(const std::uint32_t* src, const Taps& t, int width, std::uint16_t* out) {
+    constexpr int kShift = kWeightBits - kFractionBits;
+    const int* w = t.weights.data();
+#if defined(__SSE2__)
+    // A pixel's four channels in 16-bit lanes, two taps per multiply-add (weights fit 16 bits).
+    (void)w;
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(1 << (kShift - 1));
+    const std::uint32_t* pairs = t.pairs.data();
+    for (int x = 0; x < width; ++x, out += 4) {
+        const std::uint32_t* s = src + t.first[x];
+        const int n = t.count[x];
+        __m128i acc = round;
+        int k = 0;
+        for (; k + 2 <= n; k += 2) {
+            const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k)), zero);
+            // the channels of taps k and k + 1 interleaved, each pair against its two weights
+            const __m128i mixed = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(mixed, _mm_set1_epi32(int(*pairs++))));
+        }
+        if (k < n) {
+            const __m128i one = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[k])), zero), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(one, _mm_set1_epi32(int(*pairs++))));
+        }
+        const __m128i v = _mm_srli_epi32(acc, kShift);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(v, zero));
+    }
+#else
+    for (int x = 0; x < width; ++x, out += 4) {
+        std::uint32_t acc[4] = {};
+        const std::uint32_t* s = src + t.first[x];
+        for (int k = 0; k < t.count[x]; ++k, ++w)
+            for (int c = 0; c < 4; ++c) acc[c] += ((s[k] >> (8 * c)) & 0xff) * std::uint32_t(*w);
+        for (int c = 0; c < 4; ++c) out[c] = std::uint16_t((acc[c] + (1u << (kShift - 1))) >> kShift);
+    }
+#endif
+}
+
+// The average of four premultiplied pixels, rounded, per channel. A colour never exceeds its
+// alpha in any of them, so it does not in the average either.
+std::uint32_t average4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    constexpr std::uint32_t kEven = 0x00ff00ff;
+    const std::uint32_t lo = (a & kEven) + (b & kEven) + (c & kEven) + (d & kEven) + 0x00020002;
+    const std::uint32_t hi = ((a >> 8) & kEven) + ((b >> 8) & kEven) + ((c >> 8) & kEven) + ((d >> 8) & kEven) + 0x00020002;
+    return ((lo >> 2) & kEven) | (((hi >> 2) & kEven) << 8);
+}
+
+// A 2x box reduction of w x h pixels to (w + 1) / 2 x (h + 1) / 2; an odd last column or row
+// is averaged with itself.
+std::vector<std::uint32_t> halve(const std::uint32_t* src, int w, int h) {
+    const int hw = (w + 1) / 2, hh = (h + 1) / 2;
+    std::vector<std::uint32_t> out(std::size_t(hw) * hh);
+    for (int y = 0; y < hh; ++y) {
+        const std::uint32_t* r0 = src + std::size_t(2 * y) * w;
+        const std::uint32_t* r1 = 2 * y + 1 < h ? r0 + w : r0;
+        std::uint32_t* o = out.data() + std::size_t(y) * hw;
+        for (int x = 0; x < hw; ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, w - 1);
+            o[x] = average4(r0[x0], r0[x1], r1[x0], r1[x1]);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -194,36 +293,57 @@ ScaledPicture::ScaledPicture(const png::Image& picture)
     for (std::size_t i = 0; i < source_.size(); ++i) source_[i] = premultiply(&picture.rgba[i * 4]);
 }
 
-void ScaledPicture::rescale(int width, int height) {
-    const Taps across = make_taps(source_width_, width);
-    const Taps down = make_taps(source_height_, height);
-    // Horizontal pass into 16-bit channels with 7 fraction bits (at most 255 << 7, so they also
-    // fit the signed lanes of the SIMD vertical pass), B, G, R, A per pixel as in memory.
-    const std::size_t lanes = std::size_t(width) * 4;
-    std::vector<std::uint16_t> wide(lanes * source_height_);
-    for (int y = 0; y < source_height_; ++y) {
-        const std::uint32_t* src = source_.data() + std::size_t(y) * source_width_;
-        std::uint16_t* out = wide.data() + std::size_t(y) * lanes;
-        const int* w = across.weights.data();
-        for (int x = 0; x < width; ++x, out += 4) {
-            std::uint32_t acc[4] = {};
-            const std::uint32_t* s = src + across.first[x];
-            for (int k = 0; k < across.count[x]; ++k, ++w)
-                for (int c = 0; c < 4; ++c) acc[c] += ((s[k] >> (8 * c)) & 0xff) * std::uint32_t(*w);
-            constexpr int kShift = kWeightBits - kFractionBits;
-            for (int c = 0; c < 4; ++c) out[c] = std::uint16_t((acc[c] + (1u << (kShift - 1))) >> kShift);
-        }
+const ScaledPicture::Level& ScaledPicture::level_for(int width, int height) {
+    static const Level none{0, 0, {}};
+    // The smallest halving still at least as large as the target on both axes.
+    int w = source_width_, h = source_height_, k = 0;
+    while (w / 2 >= width && h / 2 >= height && w > 1 && h > 1) {
+        w = (w + 1) / 2, h = (h + 1) / 2;
+        ++k;
     }
-    // Vertical pass, a whole output row at a time so that every tap reads a contiguous row.
-    // Every weight is positive and each step rounds the same way for every channel, so a
-    // colour never comes out above its alpha.
+    if (k == 0) return none;
+    while (int(levels_.size()) < k) {
+        const bool first = levels_.empty();
+        const int sw = first ? source_width_ : levels_.back().width, sh = first ? source_height_ : levels_.back().height;
+        std::vector<std::uint32_t> pixels = halve(first ? source_.data() : levels_.back().pixels.data(), sw, sh);
+        levels_.push_back({(sw + 1) / 2, (sh + 1) / 2, std::move(pixels)});
+    }
+    return levels_[std::size_t(k) - 1];
+}
+
+void ScaledPicture::rescale(int width, int height, const std::function<void(int, const std::uint32_t*)>& blend_into) {
+    const Level& level = level_for(width, height);
+    const bool halved = !level.pixels.empty();
+    const int sw = halved ? level.width : source_width_, sh = halved ? level.height : source_height_;
+    const std::uint32_t* source = halved ? level.pixels.data() : source_.data();
+    const Taps across = make_taps(sw, width);
+    const Taps down = make_taps(sh, height);
+    // Horizontal pass into 16-bit channels with 7 fraction bits (at most 255 << 7, so they also
+    // fit the signed lanes of the SIMD vertical pass), B, G, R, A per pixel as in memory. Rows
+    // are made as the vertical pass first needs them, each once, into a ring as deep as the
+    // widest vertical tap: the taps' source rows only move forward.
+    const std::size_t lanes = std::size_t(width) * 4;
+    const int ring = down.max_count;
+    std::vector<std::uint16_t> wide(lanes * std::size_t(ring));
+    std::vector<const std::uint16_t*> rows(static_cast<std::size_t>(ring));
+    int next_row = 0;  // the first source row not yet in the ring
+    // Vertical pass, a whole output row at a time. Every weight is positive and each step
+    // rounds the same way for every channel, so a colour never comes out above its alpha.
     scaled_.resize(std::size_t(width) * height);
     std::vector<std::uint32_t> acc(lanes);
     const int* w = down.weights.data();
     for (int y = 0; y < height; ++y) {
-        const std::uint16_t* rows = wide.data() + std::size_t(down.first[y]) * lanes;
-        vertical_taps(rows, lanes, w, down.count[y], acc.data(), scaled_.data() + std::size_t(y) * width);
-        w += down.count[y];
+        const int first = down.first[y], count = down.count[y];
+        next_row = std::max(next_row, first);
+        for (; next_row < first + count; ++next_row)
+            horizontal_taps(source + std::size_t(next_row) * sw, across, width,
+                            wide.data() + std::size_t(next_row % ring) * lanes);
+        for (int k = 0; k < count; ++k) rows[std::size_t(k)] = wide.data() + std::size_t((first + k) % ring) * lanes;
+        std::uint32_t* scaled_row = scaled_.data() + std::size_t(y) * width;
+        vertical_taps(rows.data(), lanes, w, count, acc.data(), scaled_row);
+        w += count;
+        // Blended while the row is still in the cache, rather than in a second pass.
+        if (blend_into) blend_into(y, scaled_row);
     }
     scaled_width_ = width;
     scaled_height_ = height;
@@ -231,9 +351,16 @@ void ScaledPicture::rescale(int width, int height) {
 
 void ScaledPicture::draw(PixelBuffer& target, Rect dest) {
     if (dest.empty() || source_.empty()) return;
-    if (dest.width() != scaled_width_ || dest.height() != scaled_height_) rescale(dest.width(), dest.height());
     const int x0 = std::max(dest.left, 0), x1 = std::min(dest.right, target.width);
     const int y0 = std::max(dest.top, 0), y1 = std::min(dest.bottom, target.height);
+    if (dest.width() != scaled_width_ || dest.height() != scaled_height_) {
+        rescale(dest.width(), dest.height(), [&](int row, const std::uint32_t* scaled_row) {
+            const int y = dest.top + row;
+            if (y < y0 || y >= y1 || x0 >= x1) return;
+            blend_row(scaled_row + (x0 - dest.left), target.pixels.data() + std::size_t(y) * target.width + x0, x1 - x0);
+        });
+        return;
+    }
     if (x0 >= x1) return;
     for (int y = y0; y < y1; ++y) {
         const std::uint32_t* src = scaled_.data() + std::size_t(y - dest.top) * scaled_width_ + (x0 - dest.left);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "png/png_decoder.h"
@@ -41,10 +42,19 @@ public:
     void draw(PixelBuffer& target, Rect dest);
 
 private:
-    void rescale(int width, int height);
+    struct Level {
+        int width, height;
+        std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB
+    };
+    // Makes the scaled copy; each row, once made, goes to blend_into (row index, pixels).
+    void rescale(int width, int height, const std::function<void(int, const std::uint32_t*)>& blend_into);
+    const Level& level_for(int width, int height);
 
     int source_width_, source_height_;
     std::vector<std::uint32_t> source_;  // premultiplied 0xAARRGGBB
+    // Box-filtered halvings of the source, made when a size first needs them: levels_[k] is
+    // the source halved k + 1 times, so a strong reduction starts from within 2x of its size.
+    std::vector<Level> levels_;
     int scaled_width_ = -1, scaled_height_ = -1;
     std::vector<std::uint32_t> scaled_;  // premultiplied 0xAARRGGBB
 };

@@ -214,6 +214,12 @@ private:
 
 class Soak : public testing::Test {
 protected:
+    // A copy ended by the test before may leave its windows behind for a moment, and its
+    // process id may be given to a new copy: start only once they are gone.
+    void SetUp() override {
+        ASSERT_TRUE(poll_until([] { return !FindWindowA("TForm1", nullptr) && !FindWindowA("TForm2", nullptr); }, 5000))
+            << "windows of an earlier copy are still there";
+    }
     void TearDown() override {
         for (WORD vk : kSliderKeys) key_up(vk);
         key_up(VK_ESCAPE);
@@ -312,6 +318,7 @@ TEST_F(Soak, ThreeCopiesEachKeepTheirOwnSizeAndOpacity) {
             Copy& c = *copies[i];
             ASSERT_TRUE(bring_to_front(c.panel));
             for (WORD vk : turn_keys[i]) c.press(vk);
+            ASSERT_TRUE(c.reaches(asked[i])) << "copy " << i << " before its keys";
             EXPECT_TRUE(c.shows(asked[i])) << "copy " << i << " after its keys";
             asked[i] = {int(200 + 97 * i + 31 * round), int(120 + 61 * i + 17 * round)};
             c.resize(asked[i]);
