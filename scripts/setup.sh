@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686
   wine wine32:i386 xvfb openbox x11-utils x11-apps imagemagick xdotool
   libbenchmark-dev libspng-dev libpixman-1-dev
+  clang libclang-rt-14-dev
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
