@@ -33,11 +33,11 @@ void TLabel::CreateHandle(backend::Window& parent) {
                                                                                   : backend::TextAlignment::Left;
     native_ = backend::CreateLabel(parent, BoundsRect(), align);
     const TFont& font = ParentFont && Parent() ? Parent()->Font : Font;
-    backend::FontSpec spec{font.Name, font.Height, bool(font.Style & unsigned(TFontStyle::fsBold)),
+    backend::FontSpec face{font.Name, font.Height, bool(font.Style & unsigned(TFontStyle::fsBold)),
                            bool(font.Style & unsigned(TFontStyle::fsItalic)),
                            bool(font.Style & unsigned(TFontStyle::fsUnderline)),
                            bool(font.Style & unsigned(TFontStyle::fsStrikeOut))};
-    native_->SetLook(spec, ColorToRgb(font.Color), Parent() ? ColorToRgb(Parent()->Color) : ColorToRgb(clBtnFace));
+    native_->SetLook(face, ColorToRgb(font.Color), Parent() ? ColorToRgb(Parent()->Color) : ColorToRgb(clBtnFace));
     native_->SetText(caption_);
 }
 
