@@ -127,6 +127,7 @@ void TForm::SetClientHeight(int v) {
 }
 
 void TForm::SetCaption(std::string text) {
+    if (text == caption_) return;
     caption_ = std::move(text);
     if (window_) window_->SetCaption(caption_);
 }

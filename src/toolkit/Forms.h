@@ -159,7 +159,6 @@ public:
     int GetWorkAreaTop() const;
     int GetWorkAreaWidth() const;
     int GetWorkAreaHeight() const;
-    int GetPixelsPerInch() const { return 96; }
 
     ReadOnlyProperty<TScreen, int, &TScreen::GetWidth> Width{this};
     ReadOnlyProperty<TScreen, int, &TScreen::GetHeight> Height{this};
@@ -167,7 +166,6 @@ public:
     ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaTop> WorkAreaTop{this};
     ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaWidth> WorkAreaWidth{this};
     ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaHeight> WorkAreaHeight{this};
-    ReadOnlyProperty<TScreen, int, &TScreen::GetPixelsPerInch> PixelsPerInch{this};
 };
 
 class TApplication : public TComponent {
@@ -194,7 +192,6 @@ public:
     // Shows the main form and dispatches messages until Terminate.
     void Run();
     void Terminate();
-    bool Terminated() const { return terminated_; }
     TForm* MainForm() const { return main_form_; }
     std::string Title() const { return title_; }
     // The default handler of an exception that escapes an event handler: a message box.
