@@ -32,8 +32,8 @@ Rect fit_rect(int picture_width, int picture_height, int area_width, int area_he
 
 void fill(PixelBuffer& target, Rect area, std::uint32_t rgb);
 
-// A picture kept premultiplied by its alpha, with its most recent scaled copy, so that
-// drawing it again at the same size only blends.
+// A picture kept premultiplied by its alpha, with the halvings its reductions start from, for
+// drawing scaled at any size.
 class ScaledPicture {
 public:
     explicit ScaledPicture(const png::Image& picture);
@@ -44,19 +44,27 @@ public:
 private:
     struct Level {
         int width, height;
-        std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB
+        // premultiplied 0xAARRGGBB, and one more pixel (transparent) so that the two-pixel
+        // reads of the horizontal pass stay inside a picture one pixel wide
+        std::vector<std::uint32_t> pixels;
     };
-    // Makes the scaled copy; each row, once made, goes to blend_into (row index, pixels).
-    void rescale(int width, int height, const std::function<void(int, const std::uint32_t*)>& blend_into);
+    // Where each output pixel of one axis samples the level it is scaled from: its first
+    // source pixel, and a weight whose form depends on the pass (see make_column_taps and
+    // make_row_taps).
+    struct Taps {
+        std::vector<int> first;
+        std::vector<std::uint32_t> weight;
+    };
+
     const Level& level_for(int width, int height);
 
-    int source_width_, source_height_;
-    std::vector<std::uint32_t> source_;  // premultiplied 0xAARRGGBB
-    // Box-filtered halvings of the source, made when a size first needs them: levels_[k] is
-    // the source halved k + 1 times, so a strong reduction starts from within 2x of its size.
+    // levels_[0] is the picture itself; levels_[k] is it box-filtered and halved k times,
+    // made when a size first needs it, so a reduction starts within 2x of its size.
     std::vector<Level> levels_;
-    int scaled_width_ = -1, scaled_height_ = -1;
-    std::vector<std::uint32_t> scaled_;  // premultiplied 0xAARRGGBB
+    // Kept from one draw to the next so that drawing allocates nothing once sizes settle.
+    Taps across_, down_;
+    std::vector<std::uint16_t> ring_;  // the two horizontally scaled source rows the vertical pass reads
+    std::vector<std::uint32_t> row_;   // one scaled row, premultiplied 0xAARRGGBB
 };
 
 // The whole of an area of width x height: face colour, then the picture fitted at the top-left.
