@@ -2,6 +2,9 @@
 // and blending give the colours a user expects at the edges of the alpha range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "raster.h"
 
 namespace {
@@ -78,6 +81,58 @@ TEST(Raster, TransparentPixelsLendNoColourWhenScaled) {
         for (std::uint32_t p : out.pixels) ASSERT_EQ((p >> 8) & 0xff, 0u) << "green leaked at size " << size;
         EXPECT_EQ(out.pixels[0], 0xff0000u);
         EXPECT_EQ(out.pixels[size - 1], 0x000000u);
+    }
+}
+
+// Bilinear interpolation of the premultiplied picture at each output pixel's centre, edge
+// pixels repeated, blended over the face colour: worked out in floating point.
+std::uint32_t bilinear_over(const orv::png::Image& image, int dw, int dh, int x, int y, std::uint32_t face) {
+    auto position = [](int i, int source, int dest, int& first, double& frac) {
+        const double c = std::clamp((i + 0.5) * source / dest - 0.5, 0.0, source - 1.0);
+        first = std::min(int(c), source - 1);
+        frac = c - first;
+    };
+    int x0, y0;
+    double fx, fy;
+    position(x, int(image.width), dw, x0, fx);
+    position(y, int(image.height), dh, y0, fy);
+    const int x1 = std::min(x0 + 1, int(image.width) - 1), y1 = std::min(y0 + 1, int(image.height) - 1);
+    auto at = [&](int px, int py, int c) {
+        const std::uint8_t* p = &image.rgba[(std::size_t(py) * image.width + std::size_t(px)) * 4];
+        return c == 3 ? p[3] : p[c] * p[3] / 255.0;
+    };
+    auto mixed = [&](int c) {
+        return (at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx) * (1 - fy) + (at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx) * fy;
+    };
+    const double alpha = mixed(3);
+    std::uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const double under = (face >> (16 - 8 * c)) & 0xff;
+        out |= std::uint32_t(std::lround(mixed(c) + under * (1 - alpha / 255))) << (16 - 8 * c);
+    }
+    return out;
+}
+
+TEST(Raster, ScalingIsBilinearWithinTwoLevels) {
+    // Noise in every channel and alpha, so that any wrong tap, weight or rounding shows; the
+    // sizes enlarge and reduce by less than 2x, with widths that are and are not multiples of 4.
+    orv::png::Image image{13, 11, {}};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 13 * 11 * 4; ++i) image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
+    const std::uint32_t face = 0x30a0d0;
+    struct Case { int w, h; };
+    for (const Case c : {Case{40, 100}, Case{100, 300}, Case{13, 11}, Case{7, 50}, Case{250, 9}}) {
+        PixelBuffer out;
+        orv::raster::render(image, face, c.w, c.h, out);
+        const Rect dest = fit_rect(13, 11, c.w, c.h);
+        int worst = 0;
+        for (int y = 0; y < dest.height(); ++y)
+            for (int x = 0; x < dest.width(); ++x) {
+                const std::uint32_t got = out.pixels[std::size_t(y) * c.w + x];
+                const std::uint32_t want = bilinear_over(image, dest.width(), dest.height(), x, y, face);
+                for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)));
+            }
+        EXPECT_LE(worst, 2) << "scaled to " << dest.width() << "x" << dest.height();
     }
 }
 
