@@ -21,53 +21,59 @@ namespace {
 constexpr int kFractionBits = 7;
 constexpr int kRowRound = 1 << (kFractionBits - 1);
 
-// Where output pixel i of dest falls in a source of `source` pixels: between source pixels
-// first and first + 1, the second weighing frac / 65536 (frac < 65536). Exact integer
-// arithmetic: the centre is ((2i + 1) * source - dest) / (2 * dest).
-struct Sample {
-    int first;
-    std::uint32_t frac;
-};
+}  // namespace
 
-Sample sample(int i, int source, int dest) {
-    const long long num = (2LL * i + 1) * source - dest, den = 2LL * dest;
-    if (num <= 0) return {0, 0};
-    const long long first = num / den;
-    if (first >= source - 1) return {source - 1, 0};
-    const long long frac = ((num % den) * 65536 + dest) / den;
-    if (frac == 65536) return {int(first) + 1, 0};
-    return {int(first), std::uint32_t(frac)};
+// Where each output pixel i of dest falls in a source of `source` pixels: between source
+// pixels first and first + 1, the second weighing frac / 65536 (frac < 65536). Exact integer
+// arithmetic: the centre is ((2i + 1) * source - dest) / (2 * dest), so first and frac are
+// the quotient and the scaled remainder of that division.
+void ScaledPicture::make_samples(int source, int dest, std::vector<Sample>& out) {
+    out.resize(std::size_t(dest));
+    const long long den = 2LL * dest;
+    // The common case in 32 bits, where 64-bit division would cost several times as much.
+    const bool narrow = den < 65536 && (2LL * dest + 1) * source < (1LL << 31);
+    for (int i = 0; i < dest; ++i) {
+        const long long num = (2LL * i + 1) * source - dest;
+        Sample& s = out[std::size_t(i)];
+        if (num <= 0) {
+            s = {0, 0};
+            continue;
+        }
+        long long first, frac;
+        if (narrow) {
+            const std::uint32_t n = std::uint32_t(num), d = std::uint32_t(den);
+            first = n / d;
+            frac = ((n % d) * 65536u + std::uint32_t(dest)) / d;
+        } else {
+            first = num / den;
+            frac = ((num % den) * 65536 + dest) / den;
+        }
+        if (first >= source - 1) s = {source - 1, 0};
+        else if (frac == 65536) s = {int(first) + 1, 0};
+        else s = {int(first), std::uint32_t(frac)};
+    }
 }
+
+namespace {
 
 // Taps of the horizontal pass: pixels first and first + 1 always (first + 1 may be the padding
 // pixel, with weight 0), weighing (1 << kFractionBits) - w and w. Four words per output
 // pixel: the first weight twice in each of two words, then the second, so that one load
 // gives a weight for each channel of the two source pixels as they lie in memory.
-void make_column_taps(int source, int dest, std::vector<int>& first, std::vector<std::uint32_t>& weight) {
+template <class Samples, class Taps>
+void make_column_taps(const Samples& samples, int source, Taps& taps) {
     constexpr std::uint32_t kOne = 1u << kFractionBits;
-    first.resize(std::size_t(dest));
-    weight.resize(std::size_t(dest) * 4);
-    for (int i = 0; i < dest; ++i) {
-        Sample s = sample(i, source, dest);
-        std::uint32_t w = (s.frac + (1u << (15 - kFractionBits))) >> (16 - kFractionBits);
-        if (s.first == source - 1 && source > 1) s.first -= 1, w = kOne;
-        first[std::size_t(i)] = s.first;
+    taps.first.resize(samples.size());
+    taps.weight.resize(samples.size() * 4);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        int first = samples[i].first;
+        std::uint32_t w = (samples[i].frac + (1u << (15 - kFractionBits))) >> (16 - kFractionBits);
+        if (first == source - 1 && source > 1) first -= 1, w = kOne;
+        taps.first[i] = first;
         const std::uint32_t w0 = (kOne - w) * 0x10001u, w1 = w * 0x10001u;
-        std::uint32_t* four = &weight[std::size_t(i) * 4];
+        std::uint32_t* four = &taps.weight[i * 4];
         four[0] = four[1] = w0;
         four[2] = four[3] = w1;
-    }
-}
-
-// Taps of the vertical pass: row first, and when frac is not 0 also row first + 1 weighing
-// frac / 65536 (the first row weighing the rest), for 16-bit high-half multiplies.
-void make_row_taps(int source, int dest, std::vector<int>& first, std::vector<std::uint32_t>& weight) {
-    first.resize(std::size_t(dest));
-    weight.resize(std::size_t(dest));
-    for (int i = 0; i < dest; ++i) {
-        const Sample s = sample(i, source, dest);
-        first[std::size_t(i)] = s.first;
-        weight[std::size_t(i)] = s.frac;
     }
 }
 
@@ -139,16 +145,15 @@ void blend_row(const std::uint32_t* src, std::uint32_t* dst, int n) {
 
 // One row of the horizontal pass: each output pixel the weighted sum of its two taps, as 16-bit
 // channels with kFractionBits fraction bits (B, G, R, A as in memory).
-void horizontal_row(const std::uint32_t* src, const std::vector<int>& first, const std::vector<std::uint32_t>& weight,
+void horizontal_row(const std::uint32_t* src, const int* first, const std::uint32_t* weight, int width,
                     std::uint16_t* out) {
-    const int width = int(first.size());
     int x = 0;
 #if defined(__SSE2__)
     // Two output pixels per step: their four source pixels widened to 16 bits, multiplied by
     // their weights in place, and each output's two halves added.
     const __m128i zero = _mm_setzero_si128();
-    auto pair_at = [&](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + first[std::size_t(i)])); };
-    auto weights_of = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weight[std::size_t(i) * 4])); };
+    auto pair_at = [&](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + first[i])); };
+    auto weights_of = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + std::size_t(i) * 4)); };
     for (; x + 2 <= width; x += 2) {
         const __m128i both = _mm_unpacklo_epi64(pair_at(x), pair_at(x + 1));
         const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(both, zero), weights_of(x));
@@ -158,7 +163,7 @@ void horizontal_row(const std::uint32_t* src, const std::vector<int>& first, con
     }
 #endif
     for (; x < width; ++x) {
-        const std::uint32_t* s = src + first[std::size_t(x)];
+        const std::uint32_t* s = src + first[x];
         const std::uint32_t w0 = weight[std::size_t(x) * 4] & 0xffff, w1 = weight[std::size_t(x) * 4 + 2] & 0xffff;
         for (int c = 0; c < 4; ++c)
             out[std::size_t(x) * 4 + std::size_t(c)] =
@@ -167,9 +172,9 @@ void horizontal_row(const std::uint32_t* src, const std::vector<int>& first, con
 }
 
 // One row of the vertical pass: rows r0 and r1 (16-bit channels) mixed as r0 * (1 - frac) +
-// r1 * frac, frac in 1/65536 (r1 is not read when frac is 0), rounded to 8 bits and packed
-// into width pixels at out. Where blend_to is given, the pixels are blended over it as well,
-// while they are still in registers.
+// r1 * frac, frac in 1/65536 (r1 is not read when frac is 0), rounded to 8 bits: width
+// pixels, stored at out, or where blend_to is given, blended over it straight from registers
+// (out then only holds a last few pixels).
 void vertical_row(const std::uint16_t* r0, const std::uint16_t* r1, std::uint32_t frac, int width, std::uint32_t* out,
                   std::uint32_t* blend_to) {
     const std::uint32_t keep = 65536 - frac;
@@ -177,19 +182,26 @@ void vertical_row(const std::uint16_t* r0, const std::uint16_t* r1, std::uint32_
 #if defined(__SSE2__)
     // Four pixels (16 channels) per step, with the high halves of 16-bit products: no
     // widening to 32 bits, and the channels, at most 255 << 7, stay below 1 << 15.
-    const __m128i round = _mm_set1_epi16(kRowRound);
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(kRowRound);
     const __m128i w0 = _mm_set1_epi16(short(keep)), w1 = _mm_set1_epi16(short(frac));
     auto load = [](const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    auto mix = [&](std::size_t i) {
-        const __m128i a = load(r0 + i);
-        const __m128i v = frac ? _mm_add_epi16(_mm_mulhi_epu16(a, w0), _mm_mulhi_epu16(load(r1 + i), w1)) : a;
+    auto mix = [&](__m128i a, __m128i b) {
+        const __m128i v = frac ? _mm_add_epi16(_mm_mulhi_epu16(a, w0), _mm_mulhi_epu16(b, w1)) : a;
         return _mm_srli_epi16(_mm_add_epi16(v, round), kFractionBits);
     };
     for (; x + 4 <= width; x += 4) {
-        const __m128i lo = mix(std::size_t(x) * 4), hi = mix(std::size_t(x) * 4 + 8);
+        const std::size_t i = std::size_t(x) * 4;
+        const __m128i a0 = load(r0 + i), a1 = load(r0 + i + 8);
+        const __m128i b0 = frac ? load(r1 + i) : a0, b1 = frac ? load(r1 + i + 8) : a1;
+        if (blend_to) {
+            // Transparent in both rows: nothing to blend, and nothing to work out.
+            const __m128i any = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;
+        }
+        const __m128i lo = mix(a0, b0), hi = mix(a1, b1);
         const __m128i pixels = _mm_packus_epi16(lo, hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
         if (blend_to) blend4(pixels, lo, hi, blend_to + x);
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
     }
 #endif
     for (int i = x; i < width; ++i) {
@@ -296,8 +308,11 @@ void ScaledPicture::draw(PixelBuffer& target, Rect dest) {
     const int y0 = std::max(dest.top, 0), y1 = std::min(dest.bottom, target.height);
     if (x0 >= x1 || y0 >= y1) return;
     const Level& level = level_for(width, height);
-    make_column_taps(level.width, width, across_.first, across_.weight);
-    make_row_taps(level.height, height, down_.first, down_.weight);
+    make_samples(level.height, height, down_);
+    // A square picture drawn square (as it is fitted) samples both axes alike.
+    const bool same_axes = level.width == level.height && width == height;
+    if (!same_axes) make_samples(level.width, width, columns_);
+    make_column_taps(same_axes ? down_ : columns_, level.width, across_);
     // The horizontal pass makes each source row once, when the vertical pass first needs it,
     // into one of two slots: row r in slot r % 2, as the rows a tap reads only move forward.
     const std::size_t lanes = std::size_t(width) * 4;
@@ -306,8 +321,8 @@ void ScaledPicture::draw(PixelBuffer& target, Rect dest) {
     auto source_row = [&](int r) {
         std::uint16_t* slot = ring_.data() + std::size_t(r % 2) * lanes;
         if (made[r % 2] != r) {
-            horizontal_row(level.pixels.data() + std::size_t(r) * std::size_t(level.width), across_.first, across_.weight,
-                           slot);
+            horizontal_row(level.pixels.data() + std::size_t(r) * std::size_t(level.width), across_.first.data(),
+                           across_.weight.data(), width, slot);
             made[r % 2] = r;
         }
         return slot;
@@ -317,8 +332,8 @@ void ScaledPicture::draw(PixelBuffer& target, Rect dest) {
     row_.resize(std::size_t(width));
     const bool whole_rows = x0 == dest.left && x1 == dest.right;
     for (int y = y0 - dest.top; y < y1 - dest.top; ++y) {
-        const int first = down_.first[std::size_t(y)];
-        const std::uint32_t frac = down_.weight[std::size_t(y)];
+        const int first = down_[std::size_t(y)].first;
+        const std::uint32_t frac = down_[std::size_t(y)].frac;
         const std::uint16_t* r0 = source_row(first);
         const std::uint16_t* r1 = frac ? source_row(first + 1) : r0;
         std::uint32_t* target_row = target.pixels.data() + std::size_t(dest.top + y) * std::size_t(target.width) + x0;

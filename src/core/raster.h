@@ -48,21 +48,26 @@ private:
         // reads of the horizontal pass stay inside a picture one pixel wide
         std::vector<std::uint32_t> pixels;
     };
-    // Where each output pixel of one axis samples the level it is scaled from: its first
-    // source pixel, and a weight whose form depends on the pass (see make_column_taps and
-    // make_row_taps).
+    struct Sample {
+        int first;           // the first of the two source pixels an output pixel lies between
+        std::uint32_t frac;  // the second one's weight in 1/65536
+    };
+    // The horizontal pass's taps: each output pixel's first source pixel, and its two weights
+    // laid out for the multiplies.
     struct Taps {
         std::vector<int> first;
         std::vector<std::uint32_t> weight;
     };
 
+    static void make_samples(int source, int dest, std::vector<Sample>& out);
     const Level& level_for(int width, int height);
 
     // levels_[0] is the picture itself; levels_[k] is it box-filtered and halved k times,
     // made when a size first needs it, so a reduction starts within 2x of its size.
     std::vector<Level> levels_;
     // Kept from one draw to the next so that drawing allocates nothing once sizes settle.
-    Taps across_, down_;
+    std::vector<Sample> down_, columns_;
+    Taps across_;
     std::vector<std::uint16_t> ring_;  // the two horizontally scaled source rows the vertical pass reads
     std::vector<std::uint32_t> row_;   // one scaled row, premultiplied 0xAARRGGBB
 };
