@@ -24,33 +24,28 @@ constexpr int kRowRound = 1 << (kFractionBits - 1);
 }  // namespace
 
 // Where each output pixel i of dest falls in a source of `source` pixels: between source
-// pixels first and first + 1, the second weighing frac / 65536 (frac < 65536). Exact integer
-// arithmetic: the centre is ((2i + 1) * source - dest) / (2 * dest), so first and frac are
-// the quotient and the scaled remainder of that division.
+// pixels first and first + 1, the second weighing frac / 65536 (frac < 65536), edge pixels
+// repeated. The centre of pixel i is at ((2i + 1) * source - dest) / (2 * dest); scaled by
+// 65536 and rounded, that is Q(i) = floor(P(i) / (2 * dest)) with P(i) = ((2i + 1) * source
+// - dest) * 65536 + dest, and first and frac are Q's high and low 16 bits. P grows by the
+// same amount from one pixel to the next, so Q is stepped with its remainder: exact integer
+// arithmetic, and no division per pixel.
 void ScaledPicture::make_samples(int source, int dest, std::vector<Sample>& out) {
     out.resize(std::size_t(dest));
-    const long long den = 2LL * dest;
-    // The common case in 32 bits, where 64-bit division would cost several times as much.
-    const bool narrow = den < 65536 && (2LL * dest + 1) * source < (1LL << 31);
+    const long long den = 2LL * dest, step = 2LL * source * 65536;
+    const long long step_q = step / den, step_r = step % den;
+    const long long p0 = (static_cast<long long>(source) - dest) * 65536 + dest;
+    long long q = p0 / den, r = p0 % den;
+    if (r < 0) r += den, q -= 1;  // floor division when the first centre lies before the first pixel
     for (int i = 0; i < dest; ++i) {
-        const long long num = (2LL * i + 1) * source - dest;
+        const long long first = q >> 16;
         Sample& s = out[std::size_t(i)];
-        if (num <= 0) {
-            s = {0, 0};
-            continue;
-        }
-        long long first, frac;
-        if (narrow) {
-            const std::uint32_t n = std::uint32_t(num), d = std::uint32_t(den);
-            first = n / d;
-            frac = ((n % d) * 65536u + std::uint32_t(dest)) / d;
-        } else {
-            first = num / den;
-            frac = ((num % den) * 65536 + dest) / den;
-        }
-        if (first >= source - 1) s = {source - 1, 0};
-        else if (frac == 65536) s = {int(first) + 1, 0};
-        else s = {int(first), std::uint32_t(frac)};
+        if (q < 0) s = {0, 0};
+        else if (first >= source - 1) s = {source - 1, 0};
+        else s = {int(first), std::uint32_t(q & 0xffff)};
+        q += step_q;
+        r += step_r;
+        if (r >= den) r -= den, q += 1;
     }
 }
 
