@@ -2,8 +2,10 @@
 // mapped into the source and takes the two nearest source pixels on each axis, weighted by
 // distance, the edge pixels repeated beyond the edge. A reduction by 2x or more starts from a
 // box-filtered halving of the picture (kept with it, made once) that is within 2x of the
-// target, so every source pixel still counts towards the result. Colours are scaled
-// premultiplied by alpha, so transparent pixels lend no colour to their neighbours.
+// target, so every source pixel still counts towards the result. When the height is reduced,
+// source rows are mixed first, so the horizontal pass, which gathers and costs more per pixel,
+// meets one row per output row instead of every source row. Colours are scaled premultiplied by alpha, so transparent pixels lend no colour to their
+// neighbours.
 #include "raster.h"
 
 #include <algorithm>
@@ -20,36 +22,7 @@ namespace {
 // sum to 1 << kFractionBits, so its sums carry exactly that many without rounding.
 constexpr int kFractionBits = 7;
 constexpr int kRowRound = 1 << (kFractionBits - 1);
-
-}  // namespace
-
-// Where each output pixel i of dest falls in a source of `source` pixels: between source
-// pixels first and first + 1, the second weighing frac / 65536 (frac < 65536), edge pixels
-// repeated. The centre of pixel i is at ((2i + 1) * source - dest) / (2 * dest); scaled by
-// 65536 and rounded, that is Q(i) = floor(P(i) / (2 * dest)) with P(i) = ((2i + 1) * source
-// - dest) * 65536 + dest, and first and frac are Q's high and low 16 bits. P grows by the
-// same amount from one pixel to the next, so Q is stepped with its remainder: exact integer
-// arithmetic, and no division per pixel.
-void ScaledPicture::make_samples(int source, int dest, std::vector<Sample>& out) {
-    out.resize(std::size_t(dest));
-    const long long den = 2LL * dest, step = 2LL * source * 65536;
-    const long long step_q = step / den, step_r = step % den;
-    const long long p0 = (static_cast<long long>(source) - dest) * 65536 + dest;
-    long long q = p0 / den, r = p0 % den;
-    if (r < 0) r += den, q -= 1;  // floor division when the first centre lies before the first pixel
-    for (int i = 0; i < dest; ++i) {
-        const long long first = q >> 16;
-        Sample& s = out[std::size_t(i)];
-        if (q < 0) s = {0, 0};
-        else if (first >= source - 1) s = {source - 1, 0};
-        else s = {int(first), std::uint32_t(q & 0xffff)};
-        q += step_q;
-        r += step_r;
-        if (r >= den) r -= den, q += 1;
-    }
-}
-
-namespace {
+constexpr int kPairBits = 14;  // the two weights of a pair tap sum to 1 << kPairBits
 
 // Taps of the horizontal pass: pixels first and first + 1 always (first + 1 may be the padding
 // pixel, with weight 0), weighing (1 << kFractionBits) - w and w. Four words per output
@@ -69,6 +42,23 @@ void make_column_taps(const Samples& samples, int source, Taps& taps) {
         std::uint32_t* four = &taps.weight[i * 4];
         four[0] = four[1] = w0;
         four[2] = four[3] = w1;
+    }
+}
+
+// Taps of a horizontal pass over 16-bit channels (after a vertical one): as the column taps,
+// but one word per output pixel, the weights (1 << kPairBits) - w and w as its low and high
+// halves, for a multiply-add of the two pixels' channels interleaved.
+template <class Samples, class Taps>
+void make_pair_taps(const Samples& samples, int source, Taps& taps) {
+    constexpr std::uint32_t kOne = 1u << kPairBits;
+    taps.first.resize(samples.size());
+    taps.weight.resize(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        int first = samples[i].first;
+        std::uint32_t w = (samples[i].frac + (1u << (15 - kPairBits))) >> (16 - kPairBits);
+        if (first == source - 1 && source > 1) first -= 1, w = kOne;
+        taps.first[i] = first;
+        taps.weight[i] = (kOne - w) | w << 16;
     }
 }
 
@@ -122,6 +112,16 @@ inline void blend4(__m128i s, __m128i s_lo, __m128i s_hi, std::uint32_t* dst) {
     };
     const __m128i lo = half(s_lo, _mm_unpacklo_epi8(d, zero)), hi = half(s_hi, _mm_unpackhi_epi8(d, zero));
     _mm_storeu_si128(out, _mm_andnot_si128(alpha, _mm_packus_epi16(lo, hi)));
+}
+#endif
+
+#if defined(__SSE2__)
+// Four scaled pixels as 16-bit channels (two in lo, two in hi): packed and blended over
+// blend_to where it is given, otherwise stored at out.
+inline void emit4(__m128i lo, __m128i hi, std::uint32_t* out, std::uint32_t* blend_to) {
+    const __m128i pixels = _mm_packus_epi16(lo, hi);
+    if (blend_to) blend4(pixels, lo, hi, blend_to);
+    else _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
 }
 #endif
 
@@ -193,10 +193,7 @@ void vertical_row(const std::uint16_t* r0, const std::uint16_t* r1, std::uint32_
             const __m128i any = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1));
             if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;
         }
-        const __m128i lo = mix(a0, b0), hi = mix(a1, b1);
-        const __m128i pixels = _mm_packus_epi16(lo, hi);
-        if (blend_to) blend4(pixels, lo, hi, blend_to + x);
-        else _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+        emit4(mix(a0, b0), mix(a1, b1), out + x, blend_to ? blend_to + x : nullptr);
     }
 #endif
     for (int i = x; i < width; ++i) {
@@ -206,6 +203,57 @@ void vertical_row(const std::uint16_t* r0, const std::uint16_t* r1, std::uint32_
             const std::uint32_t v = frac ? ((r0[lane] * keep) >> 16) + ((r1[lane] * frac) >> 16) : r0[lane];
             p |= ((v + kRowRound) >> kFractionBits) << (8 * c);
         }
+        out[i] = p;
+    }
+    if (blend_to) blend_pixels(out + x, blend_to + x, width - x);
+}
+
+// Two rows of 8-bit pixels mixed as r0 * w0 + r1 * w1 (w0 + w1 = 1 << kFractionBits) into n
+// pixels of 16-bit channels with kFractionBits fraction bits, exactly.
+void mix_rows(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t w0, std::uint32_t w1, int n,
+              std::uint16_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), a = _mm_set1_epi16(short(w0)), b = _mm_set1_epi16(short(w1));
+    auto load = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [&](int at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t(at) * 4), v); };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i p = load(r0 + x), q = load(r1 + x);
+        store(x, _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), a), _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), b)));
+        store(x + 2, _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), a), _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), b)));
+    }
+#endif
+    for (; x < n; ++x)
+        for (int c = 0; c < 4; ++c)
+            out[std::size_t(x) * 4 + std::size_t(c)] =
+                std::uint16_t(((r0[x] >> (8 * c)) & 0xff) * w0 + ((r1[x] >> (8 * c)) & 0xff) * w1);
+}
+
+// The horizontal pass after a vertical one: each output pixel the weighted sum of its two taps
+// in src (16-bit channels), rounded to 8 bits; width pixels, stored at out or, where blend_to
+// is given, blended over it from registers (out then only holds a last few pixels).
+void gather_row(const std::uint16_t* src, const int* first, const std::uint32_t* pair, int width, std::uint32_t* out,
+                std::uint32_t* blend_to) {
+    constexpr int kShift = kPairBits + kFractionBits;
+    int x = 0;
+#if defined(__SSE2__)
+    // A pixel's two taps are one load; their channels interleaved meet the two weights in
+    // one multiply-add.
+    const __m128i round = _mm_set1_epi32(1 << (kShift - 1));
+    auto one = [&](int i) {
+        const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + std::size_t(first[i]) * 4));
+        const __m128i mixed = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(mixed, _mm_set1_epi32(int(pair[i]))), round), kShift);
+    };
+    for (; x + 4 <= width; x += 4)
+        emit4(_mm_packs_epi32(one(x), one(x + 1)), _mm_packs_epi32(one(x + 2), one(x + 3)), out + x,
+              blend_to ? blend_to + x : nullptr);
+#endif
+    for (int i = x; i < width; ++i) {
+        const std::uint16_t* s = src + std::size_t(first[i]) * 4;
+        const std::uint32_t w0 = pair[i] & 0xffff, w1 = pair[i] >> 16;
+        std::uint32_t p = 0;
+        for (int c = 0; c < 4; ++c) p |= ((s[c] * w0 + s[4 + c] * w1 + (1u << (kShift - 1))) >> kShift) << (8 * c);
         out[i] = p;
     }
     if (blend_to) blend_pixels(out + x, blend_to + x, width - x);
@@ -279,6 +327,32 @@ ScaledPicture::ScaledPicture(const png::Image& picture) {
     levels_.push_back(std::move(source));
 }
 
+// Where each output pixel i of dest falls in a source of `source` pixels: between source
+// pixels first and first + 1, the second weighing frac / 65536 (frac < 65536), edge pixels
+// repeated. The centre of pixel i is at ((2i + 1) * source - dest) / (2 * dest); scaled by
+// 65536 and rounded, that is Q(i) = floor(P(i) / (2 * dest)) with P(i) = ((2i + 1) * source
+// - dest) * 65536 + dest, and first and frac are Q's high and low 16 bits. P grows by the
+// same amount from one pixel to the next, so Q is stepped with its remainder: exact integer
+// arithmetic, and no division per pixel.
+void ScaledPicture::make_samples(int source, int dest, std::vector<Sample>& out) {
+    out.resize(std::size_t(dest));
+    const long long den = 2LL * dest, step = 2LL * source * 65536;
+    const long long step_q = step / den, step_r = step % den;
+    const long long p0 = (static_cast<long long>(source) - dest) * 65536 + dest;
+    long long q = p0 / den, r = p0 % den;
+    if (r < 0) r += den, q -= 1;  // floor division when the first centre lies before the first pixel
+    for (int i = 0; i < dest; ++i) {
+        const long long first = q >> 16;
+        Sample& s = out[std::size_t(i)];
+        if (q < 0) s = {0, 0};
+        else if (first >= source - 1) s = {source - 1, 0};
+        else s = {int(first), std::uint32_t(q & 0xffff)};
+        q += step_q;
+        r += step_r;
+        if (r >= den) r -= den, q += 1;
+    }
+}
+
 const ScaledPicture::Level& ScaledPicture::level_for(int width, int height) {
     // The smallest halving still at least as large as the target on both axes.
     int w = levels_.front().width, h = levels_.front().height;
@@ -296,24 +370,56 @@ const ScaledPicture::Level& ScaledPicture::level_for(int width, int height) {
     return levels_[k];
 }
 
+// Where the scaled rows go: row y of the picture to target_row(y) from the first visible
+// column on, blended straight from registers when whole rows are visible, otherwise made in the
+// row buffer and only their visible part blended.
+struct ScaledPicture::Rows {
+    PixelBuffer& target;
+    Rect dest;
+    int x0, x1, y0, y1;  // dest clipped to the target
+
+    bool whole() const { return x0 == dest.left && x1 == dest.right; }
+    std::uint32_t* target_row(int y) const {
+        return target.pixels.data() + std::size_t(dest.top + y) * std::size_t(target.width) + std::size_t(x0);
+    }
+    template <class MakeRow>
+    void each(std::vector<std::uint32_t>& row, MakeRow&& make_row) const {
+        const bool all = whole();
+        for (int y = y0 - dest.top; y < y1 - dest.top; ++y) {
+            std::uint32_t* to = target_row(y);
+            make_row(y, all ? to : nullptr);
+            if (!all) blend_row(row.data() + (x0 - dest.left), to, x1 - x0);
+        }
+    }
+};
+
 void ScaledPicture::draw(PixelBuffer& target, Rect dest) {
     if (dest.empty() || levels_.front().width <= 0 || levels_.front().height <= 0) return;
+    const Rows rows{target, dest, std::max(dest.left, 0), std::min(dest.right, target.width), std::max(dest.top, 0),
+                    std::min(dest.bottom, target.height)};
+    if (rows.x0 >= rows.x1 || rows.y0 >= rows.y1) return;
     const int width = dest.width(), height = dest.height();
-    const int x0 = std::max(dest.left, 0), x1 = std::min(dest.right, target.width);
-    const int y0 = std::max(dest.top, 0), y1 = std::min(dest.bottom, target.height);
-    if (x0 >= x1 || y0 >= y1) return;
     const Level& level = level_for(width, height);
     make_samples(level.height, height, down_);
     // A square picture drawn square (as it is fitted) samples both axes alike.
     const bool same_axes = level.width == level.height && width == height;
     if (!same_axes) make_samples(level.width, width, columns_);
-    make_column_taps(same_axes ? down_ : columns_, level.width, across_);
+    row_.resize(std::size_t(width));
+    // A vertical reduction mixes source rows first, so that the horizontal pass, which gathers
+    // and costs more per pixel, runs once per output row rather than once per source row.
+    if (height < level.height) scale_down_first(level, same_axes ? down_ : columns_, rows);
+    else scale_across_first(level, same_axes ? down_ : columns_, rows);
+}
+
+void ScaledPicture::scale_across_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows) {
+    const int width = rows.dest.width();
+    make_column_taps(columns, level.width, across_);
     // The horizontal pass makes each source row once, when the vertical pass first needs it,
     // into one of two slots: row r in slot r % 2, as the rows a tap reads only move forward.
     const std::size_t lanes = std::size_t(width) * 4;
     ring_.resize(lanes * 2);
     int made[2] = {-1, -1};
-    auto source_row = [&](int r) {
+    auto scaled_across = [&](int r) {
         std::uint16_t* slot = ring_.data() + std::size_t(r % 2) * lanes;
         if (made[r % 2] != r) {
             horizontal_row(level.pixels.data() + std::size_t(r) * std::size_t(level.width), across_.first.data(),
@@ -322,19 +428,26 @@ void ScaledPicture::draw(PixelBuffer& target, Rect dest) {
         }
         return slot;
     };
-    // Each scaled row is blended as it is made: straight from registers when the whole row is
-    // visible, otherwise from the row buffer, only its visible part.
-    row_.resize(std::size_t(width));
-    const bool whole_rows = x0 == dest.left && x1 == dest.right;
-    for (int y = y0 - dest.top; y < y1 - dest.top; ++y) {
-        const int first = down_[std::size_t(y)].first;
-        const std::uint32_t frac = down_[std::size_t(y)].frac;
-        const std::uint16_t* r0 = source_row(first);
-        const std::uint16_t* r1 = frac ? source_row(first + 1) : r0;
-        std::uint32_t* target_row = target.pixels.data() + std::size_t(dest.top + y) * std::size_t(target.width) + x0;
-        vertical_row(r0, r1, frac, width, row_.data(), whole_rows ? target_row : nullptr);
-        if (!whole_rows) blend_row(row_.data() + (x0 - dest.left), target_row, x1 - x0);
-    }
+    rows.each(row_, [&](int y, std::uint32_t* blend_to) {
+        const Sample& s = down_[std::size_t(y)];
+        const std::uint16_t* r0 = scaled_across(s.first);
+        vertical_row(r0, s.frac ? scaled_across(s.first + 1) : r0, s.frac, width, row_.data(), blend_to);
+    });
+}
+
+void ScaledPicture::scale_down_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows) {
+    const int width = rows.dest.width();
+    make_column_taps(down_, level.height, mix_);
+    make_pair_taps(columns, level.width, across_);
+    mixed_.resize((std::size_t(level.width) + 1) * 4);  // one pixel more, for the pair taps' reads
+    auto source_row = [&](int r) { return level.pixels.data() + std::size_t(r) * std::size_t(level.width); };
+    rows.each(row_, [&](int y, std::uint32_t* blend_to) {
+        const std::size_t k = std::size_t(y);
+        const int first = mix_.first[k];
+        mix_rows(source_row(first), source_row(first + 1), mix_.weight[k * 4] & 0xffff, mix_.weight[k * 4 + 2] & 0xffff,
+                 level.width, mixed_.data());
+        gather_row(mixed_.data(), across_.first.data(), across_.weight.data(), width, row_.data(), blend_to);
+    });
 }
 
 void render(const png::Image& picture, std::uint32_t face_rgb, int width, int height, PixelBuffer& out) {

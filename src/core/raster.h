@@ -52,14 +52,18 @@ private:
         int first;           // the first of the two source pixels an output pixel lies between
         std::uint32_t frac;  // the second one's weight in 1/65536
     };
-    // The horizontal pass's taps: each output pixel's first source pixel, and its two weights
-    // laid out for the multiplies.
+    // Taps of a pass that mixes two source pixels (or rows): each output pixel's first, and
+    // the two weights laid out for that pass's multiplies.
     struct Taps {
         std::vector<int> first;
         std::vector<std::uint32_t> weight;
     };
 
+    struct Rows;
+
     static void make_samples(int source, int dest, std::vector<Sample>& out);
+    void scale_across_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows);
+    void scale_down_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows);
     const Level& level_for(int width, int height);
 
     // levels_[0] is the picture itself; levels_[k] is it box-filtered and halved k times,
@@ -67,8 +71,9 @@ private:
     std::vector<Level> levels_;
     // Kept from one draw to the next so that drawing allocates nothing once sizes settle.
     std::vector<Sample> down_, columns_;
-    Taps across_;
-    std::vector<std::uint16_t> ring_;  // the two horizontally scaled source rows the vertical pass reads
+    Taps across_, mix_;
+    std::vector<std::uint16_t> ring_;   // the two horizontally scaled source rows the vertical pass reads
+    std::vector<std::uint16_t> mixed_;  // two source rows mixed, when the vertical pass goes first
     std::vector<std::uint32_t> row_;   // one scaled row, premultiplied 0xAARRGGBB
 };
 
