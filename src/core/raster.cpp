@@ -4,8 +4,8 @@
 // box-filtered halving of the picture (kept with it, made once) that is within 2x of the
 // target, so every source pixel still counts towards the result. When the height is reduced,
 // source rows are mixed first, so the horizontal pass, which gathers and costs more per pixel,
-// meets one row per output row instead of every source row. Colours are scaled premultiplied by alpha, so transparent pixels lend no colour to their
-// neighbours.
+// meets one row per output row instead of every source row. Colours are scaled premultiplied
+// by alpha, so transparent pixels lend no colour to their neighbours.
 #include "raster.h"
 
 #include <algorithm>
