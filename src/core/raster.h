@@ -59,7 +59,7 @@ private:
         std::vector<std::uint32_t> weight;
     };
 
-    struct Rows;
+    struct Rows;  // where the scaled rows go in the target
 
     static void make_samples(int source, int dest, std::vector<Sample>& out);
     void scale_across_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows);
@@ -74,7 +74,7 @@ private:
     Taps across_, mix_;
     std::vector<std::uint16_t> ring_;   // the two horizontally scaled source rows the vertical pass reads
     std::vector<std::uint16_t> mixed_;  // two source rows mixed, when the vertical pass goes first
-    std::vector<std::uint32_t> row_;   // one scaled row, premultiplied 0xAARRGGBB
+    std::vector<std::uint32_t> row_;    // one scaled row, premultiplied 0xAARRGGBB
 };
 
 // The whole of an area of width x height: face colour, then the picture fitted at the top-left.
