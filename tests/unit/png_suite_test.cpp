@@ -24,9 +24,12 @@ Bytes read_file(const fs::path& path) {
     return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The suite's file names, none when the folder cannot be read: that is reported by
+// HasTheWholeSuite, so the other tests still run (this is called while tests are listed).
 std::vector<std::string> suite_files(bool corrupt) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(ORV_PNGSUITE_DIR)) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(ORV_PNGSUITE_DIR, error)) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() == ".png" && (name[0] == 'x') == corrupt) names.push_back(name);
     }
@@ -108,6 +111,9 @@ std::string param_name(const testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(PngSuite, ValidSuiteFile, testing::ValuesIn(suite_files(false)), param_name);
 
 TEST(PngSuite, HasTheWholeSuite) {
+    std::error_code error;
+    ASSERT_TRUE(fs::is_directory(ORV_PNGSUITE_DIR, error)) << "no PngSuite folder at " << ORV_PNGSUITE_DIR
+                                                           << " (set ORV_PNGSUITE_DIR)";
     EXPECT_EQ(suite_files(false).size(), 161u);
     EXPECT_EQ(suite_files(true).size(), 14u);
 }
