@@ -136,6 +136,35 @@ TEST(Raster, ScalingIsBilinearWithinTwoLevels) {
     }
 }
 
+TEST(Raster, ClippedDrawingMatchesTheUnclippedPixels) {
+    // A picture drawn partly outside the target gives the same pixels, where they land inside
+    // it, as drawn whole into a larger buffer; enlarged and reduced (each pass order).
+    orv::png::Image image{13, 11, {}};
+    std::uint32_t seed = 777;
+    for (int i = 0; i < 13 * 11 * 4; ++i) image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
+    struct Case { Rect dest; };
+    const Case cases[] = {
+        {{-7, -5, 33, 25}},  {{10, 12, 50, 40}}, {{-3, 4, 9, 11}},   {{15, -9, 22, 3}},
+        {{-30, -30, 60, 60}}, {{5, 5, 12, 11}},   {{-20, 0, -2, 10}},
+    };
+    constexpr int kW = 20, kH = 18, kPad = 40;
+    for (const Case& c : cases) {
+        PixelBuffer clipped, whole;
+        clipped.resize(kW, kH);
+        whole.resize(kW + 2 * kPad, kH + 2 * kPad);
+        orv::raster::fill(clipped, {0, 0, kW, kH}, 0x123456);
+        orv::raster::fill(whole, {0, 0, whole.width, whole.height}, 0x123456);
+        orv::raster::ScaledPicture(image).draw(clipped, c.dest);
+        orv::raster::ScaledPicture(image).draw(whole, {c.dest.left + kPad, c.dest.top + kPad, c.dest.right + kPad,
+                                                       c.dest.bottom + kPad});
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(clipped.pixels[std::size_t(y) * kW + x], whole.pixels[std::size_t(y + kPad) * whole.width + x + kPad])
+                    << "dest (" << c.dest.left << "," << c.dest.top << ")-(" << c.dest.right << "," << c.dest.bottom
+                    << ") at " << x << "," << y;
+    }
+}
+
 TEST(Raster, ReducingAveragesEverySourcePixel) {
     // A 1-pixel checkerboard of black and white averages to mid grey when halved or more.
     orv::png::Image image{128, 128, {}};
