@@ -4,7 +4,8 @@
 //           picture, everything from the decoded picture
 //   resize  the toolkit's first paint at a new size: fill, then ScaledPicture::draw (scale and
 //           blend); the picture is premultiplied once, as the toolkit keeps one ScaledPicture
-//           per picture
+//           per picture. Nothing scaled is kept from one draw to the next, so drawing at the
+//           same size again does all the work of a new size.
 //   blit    a repaint at an unchanged size: the toolkit keeps the composed client buffer per
 //           size, so the paint is a copy of it
 //   pixman  the same fill, bilinear scale (a scale transform) and OVER composite with pixman
