@@ -3,7 +3,12 @@
 // small dialog-framed window beneath it; on every size change the first retitles itself
 // with its outer size and fills its client area with the face colour, and nothing else.
 // No toolkit, no picture, no label: what it costs is what the window system costs.
+// Built a second time with ORV_PEER_TRACKBAR (bare_peer_trackbar.exe): the same with the
+// common-controls version 6 trackbar our panel needs, to tell that library's share apart.
 #include <windows.h>
+#if defined(ORV_PEER_TRACKBAR)
+#include <commctrl.h>
+#endif
 
 #include <cstdio>
 
@@ -84,6 +89,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                        WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS, x, y + h, 300, 120, ruler,
                                        nullptr, instance, nullptr);
     if (!ruler || !panel) return 1;
+#if defined(ORV_PEER_TRACKBAR)
+    INITCOMMONCONTROLSEX init{sizeof init, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&init);
+    CreateWindowExA(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE | TBS_HORZ, 0, 40, 280, 30, panel, nullptr, instance,
+                    nullptr);
+#endif
     SetLayeredWindowAttributes(ruler, 0, 200, LWA_ALPHA);
     size_changed(ruler);
     ShowWindow(ruler, SW_SHOW);
