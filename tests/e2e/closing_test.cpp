@@ -8,24 +8,23 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/process.h"
+#include "driver/program_test.h"
 #include "driver/windows.h"
 
 namespace orv::e2e {
 namespace {
 
-class Closing : public testing::Test {
+class Closing : public ProgramTest {
 protected:
     void SetUp() override {
-        form = wait_for_window(program.pid(), "TForm1");
-        ASSERT_NE(form, nullptr) << "no visible TForm1 window";
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(bring_to_front(form)) << "cannot make the measuring window the foreground window";
     }
     void TearDown() override {
         // Never leave a key held for the next test.
         for (WORD vk : {VK_ESCAPE, VK_SHIFT, VK_CONTROL, VK_MENU}) key_up(vk);
     }
-    Program program{options().program};
-    HWND form = nullptr;
 };
 
 TEST_F(Closing, ReleasingEscEndsTheProgramWithExitCodeZero) {

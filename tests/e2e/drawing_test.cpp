@@ -10,6 +10,7 @@
 
 #include "driver/options.h"
 #include "driver/process.h"
+#include "driver/program_test.h"
 #include "driver/screenshot.h"
 #include "driver/windows.h"
 #include "png/png_decoder.h"
@@ -70,16 +71,14 @@ Difference compare(const std::vector<std::uint32_t>& expected, const std::vector
     return d;
 }
 
-class Drawing : public testing::Test {
+class Drawing : public ProgramTest {
 protected:
     void SetUp() override {
-        form = wait_for_window(program.pid(), "TForm1");
-        ASSERT_NE(form, nullptr) << "no visible TForm1 window";
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         picture = load_picture();
         ASSERT_GT(picture.width, 0u);
     }
-    Program program{options().program};
-    HWND form = nullptr;
     png::Image picture;
 };
 

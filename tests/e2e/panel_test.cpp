@@ -13,17 +13,18 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/process.h"
+#include "driver/program_test.h"
 #include "driver/screenshot.h"
 #include "driver/windows.h"
 
 namespace orv::e2e {
 namespace {
 
-class Panel : public testing::Test {
+class Panel : public ProgramTest {
 protected:
     void SetUp() override {
-        form = wait_for_window(program.pid(), "TForm1");
-        ASSERT_NE(form, nullptr) << "no visible measuring window";
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
         panel = wait_for_window(program.pid(), "TForm2");
         ASSERT_NE(panel, nullptr) << "no visible control panel";
         label = FindWindowExA(panel, nullptr, "Static", nullptr);
@@ -51,8 +52,7 @@ protected:
     }
     std::optional<DWORD> exit_code() { return program.wait_exit(5000); }
 
-    Program program{options().program};
-    HWND form = nullptr, panel = nullptr, label = nullptr, slider = nullptr;
+    HWND panel = nullptr, label = nullptr, slider = nullptr;
 };
 
 TEST_F(Panel, OpensBeneathTheMeasuringWindowAsATopmostDialogOfTheApplication) {

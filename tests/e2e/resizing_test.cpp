@@ -8,20 +8,15 @@
 #include "driver/input.h"
 #include "driver/options.h"
 #include "driver/process.h"
+#include "driver/program_test.h"
 #include "driver/windows.h"
 
 namespace orv::e2e {
 namespace {
 
-class Resizing : public testing::Test {
+class Resizing : public ProgramTest {
 protected:
-    void SetUp() override {
-        form = wait_for_window(program.pid(), "TForm1");
-        ASSERT_NE(form, nullptr) << "no visible TForm1 window";
-    }
     void TearDown() override { mouse_left_up(); }  // never leave a button held
-    Program program{options().program};
-    HWND form = nullptr;
 };
 
 std::string text(SIZE s) { return std::to_string(s.cx) + "x" + std::to_string(s.cy); }

@@ -6,20 +6,13 @@
 
 #include "driver/options.h"
 #include "driver/process.h"
+#include "driver/program_test.h"
 #include "driver/windows.h"
 
 namespace orv::e2e {
 namespace {
 
-class WindowStyles : public testing::Test {
-protected:
-    void SetUp() override {
-        form = wait_for_window(program.pid(), "TForm1");
-        ASSERT_NE(form, nullptr) << "no visible TForm1 window";
-    }
-    Program program{options().program};
-    HWND form = nullptr;
-};
+using WindowStyles = ProgramTest;
 
 TEST_F(WindowStyles, HasACaptionAndSizingFrameButNoSystemMenuOrButtons) {
     const LONG style = GetWindowLongW(form, GWL_STYLE);
