@@ -24,42 +24,42 @@ constexpr int kFractionBits = 7;
 constexpr int kRowRound = 1 << (kFractionBits - 1);
 constexpr int kPairBits = 14;  // the two weights of a pair tap sum to 1 << kPairBits
 
-// Taps of the horizontal pass: pixels first and first + 1 always (first + 1 may be the padding
-// pixel, with weight 0), weighing (1 << kFractionBits) - w and w. Four words per output
-// pixel: the first weight twice in each of two words, then the second, so that one load
-// gives a weight for each channel of the two source pixels as they lie in memory.
-template <class Samples, class Taps>
-void make_column_taps(const Samples& samples, int source, Taps& taps) {
-    constexpr std::uint32_t kOne = 1u << kFractionBits;
+// Taps that mix two source pixels (or rows), first and first + 1, always inside the source
+// (first + 1 may be the padding pixel, with weight 0): the second weighs w and the first
+// (1 << bits) - w. lay(words, w0, w1) writes an output pixel's `words` weight words in the
+// layout its pass multiplies with.
+template <class Samples, class Taps, class Lay>
+void make_taps(const Samples& samples, int source, int bits, std::size_t words, Taps& taps, Lay&& lay) {
+    const std::uint32_t one = 1u << bits;
     taps.first.resize(samples.size());
-    taps.weight.resize(samples.size() * 4);
+    taps.weight.resize(samples.size() * words);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         int first = samples[i].first;
-        std::uint32_t w = (samples[i].frac + (1u << (15 - kFractionBits))) >> (16 - kFractionBits);
-        if (first == source - 1 && source > 1) first -= 1, w = kOne;
+        std::uint32_t w = (samples[i].frac + (1u << (15 - bits))) >> (16 - bits);
+        if (first == source - 1 && source > 1) first -= 1, w = one;
         taps.first[i] = first;
-        const std::uint32_t w0 = (kOne - w) * 0x10001u, w1 = w * 0x10001u;
-        std::uint32_t* four = &taps.weight[i * 4];
-        four[0] = four[1] = w0;
-        four[2] = four[3] = w1;
+        lay(&taps.weight[i * words], one - w, w);
     }
 }
 
-// Taps of a horizontal pass over 16-bit channels (after a vertical one): as the column taps,
-// but one word per output pixel, the weights (1 << kPairBits) - w and w as its low and high
-// halves, for a multiply-add of the two pixels' channels interleaved.
+// Taps of the horizontal pass over 8-bit pixels, weights of kFractionBits. Four words per
+// output pixel: the first weight twice in each of two words, then the second, so that one
+// load gives a weight for each channel of the two source pixels as they lie in memory.
+template <class Samples, class Taps>
+void make_column_taps(const Samples& samples, int source, Taps& taps) {
+    make_taps(samples, source, kFractionBits, 4, taps, [](std::uint32_t* four, std::uint32_t w0, std::uint32_t w1) {
+        four[0] = four[1] = w0 * 0x10001u;
+        four[2] = four[3] = w1 * 0x10001u;
+    });
+}
+
+// Taps of a horizontal pass over 16-bit channels (after a vertical one), weights of
+// kPairBits: one word per output pixel, the two weights as its low and high halves, for a
+// multiply-add of the two pixels' channels interleaved.
 template <class Samples, class Taps>
 void make_pair_taps(const Samples& samples, int source, Taps& taps) {
-    constexpr std::uint32_t kOne = 1u << kPairBits;
-    taps.first.resize(samples.size());
-    taps.weight.resize(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        int first = samples[i].first;
-        std::uint32_t w = (samples[i].frac + (1u << (15 - kPairBits))) >> (16 - kPairBits);
-        if (first == source - 1 && source > 1) first -= 1, w = kOne;
-        taps.first[i] = first;
-        taps.weight[i] = (kOne - w) | w << 16;
-    }
+    make_taps(samples, source, kPairBits, 1, taps,
+              [](std::uint32_t* word, std::uint32_t w0, std::uint32_t w1) { *word = w0 | w1 << 16; });
 }
 
 std::uint32_t premultiply(const std::uint8_t* p) {
