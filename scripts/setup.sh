@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs everything the build, the program and the tests need on a Debian 12 machine.
-# Safe to run again: it only asks apt for what is missing.
+# Safe to run again: it only asks apt for what is missing. 32-bit Wine is installed only
+# where this host can execute 32-bit code (see host.sh); 64-bit Wine everywhere.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/host.sh"
 
 packages=(
   cmake ninja-build g++ pkg-config python3
   libgtest-dev googletest zlib1g-dev libpng-dev
-  g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686
-  wine wine32:i386 xvfb openbox x11-utils x11-apps imagemagick xdotool
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  wine wine64 xvfb openbox picom x11-utils x11-apps imagemagick xdotool
   libbenchmark-dev libspng-dev libpixman-1-dev
   clang libclang-rt-14-dev
 )
+if orv_host_runs_i386; then packages+=(wine32:i386); fi
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -21,6 +25,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "setup: installing ${missing[*]}"
-dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
+if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+fi
 as_root apt-get update -qq
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite headless: the native unit tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the Win32 build and its tests under Wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke runs, then both Windows
+# builds. The 64-bit program's Windows tests run under 64-bit Wine on every host; the
+# 32-bit program's wherever this host can execute 32-bit code, and elsewhere its image is
+# checked without running it. ORV_FORCE_WIN64=1 takes the second path on any host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+. scripts/host.sh
 
 jobs=$(nproc)
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-# The fuzz tree (clang, libFuzzer): each parser fuzzed from its seeds for a bounded time.
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+for preset in native win32 win64 fuzz; do
+  cmake --preset $preset >/dev/null
+  cmake --build --preset $preset -j "$jobs"
+done
 
 status=0
 ctest --preset native -j "$jobs" || status=1
 ctest --preset fuzz -j "$jobs" || status=1
-if [ -n "$(ctest --preset win32 -N | sed -n 's/^Total Tests: //p' | grep -v '^0$')" ]; then
+ctest --preset win64 || status=1
+if orv_host_runs_i386; then
   ctest --preset win32 || status=1
+else
+  echo "test: the 32-bit program's Windows tests were not run: $ORV_I386_REASON; its image is checked instead"
+  ctest --preset win32 -R '^win32_program_image$' || status=1
 fi
 exit $status

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Runs one command, normally a Windows program under Wine, on a private desktop: its own
-# Xvfb display, openbox, and a window whose strut plays the taskbar. The Wine session is
-# ended afterwards, because Wine caches the work area for the life of its wineserver.
-#   ORV_SCREEN   screen size, WxH                      (default 1920x1080)
-#   ORV_TASKBAR  edge:thickness, or "none"              (default bottom:40)
-#   WINEPREFIX   the Wine prefix, made here when missing (default build/win32/wineprefix)
-# A .exe given as the command is run with wine; the command's exit code is returned.
+# Xvfb display, openbox, a window whose strut plays the taskbar and, when asked, a
+# compositor. The Wine session is ended afterwards, because Wine caches the work area for
+# the life of its wineserver.
+#   wine-desktop.sh [--arch=win32|win64] COMMAND...   (default win32)
+#   ORV_SCREEN      screen size, WxH                      (default 1920x1080)
+#   ORV_TASKBAR     edge:thickness, or "none"              (default bottom:40)
+#   ORV_COMPOSITOR  1 to run picom (xrender), so that window opacity shows on the screen
+#   WINEPREFIX      the Wine prefix, made here when missing (default build/ARCH/wineprefix)
+# A .exe given as the command is run with the Wine of that architecture; the command's
+# exit code is returned.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+arch=win32
+case ${1:-} in --arch=*) arch=${1#--arch=}; shift ;; esac
 screen=${ORV_SCREEN:-1920x1080}
 taskbar=${ORV_TASKBAR:-bottom:40}
-export WINEPREFIX=${WINEPREFIX:-$here/../build/win32/wineprefix} WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=host.sh
+. "$here/host.sh"
+orv_use_wine "$arch" "$here/../build/$arch" || exit 125
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -28,7 +36,7 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
 }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || { DISPLAY= wineboot -i >/dev/null 2>&1; wineserver -w; } ) 9>"$WINEPREFIX.lock" \
+  ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || { DISPLAY= "$ORV_WINE" wineboot -i >/dev/null 2>&1; wineserver -w; } ) 9>"$WINEPREFIX.lock" \
     || die "cannot make the Wine prefix $WINEPREFIX"
 fi
 
@@ -41,6 +49,13 @@ export DISPLAY=:$(head -1 "$work/display")
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || die "openbox did not start"
+
+if [ "${ORV_COMPOSITOR:-0}" = 1 ]; then
+  picom --backend xrender --no-fading-openclose >/dev/null 2>&1 &
+  pids+=($!)
+  # picom owns the compositing selection through a window named after itself.
+  wait_for 10 xwininfo -name picom || die "picom did not start"
+fi
 
 if [ "$taskbar" != none ]; then
   edge=${taskbar%:*} size=${taskbar#*:}
@@ -63,4 +78,4 @@ if [ "$taskbar" != none ]; then
   wait_for 10 sh -c "xprop -root _NET_WORKAREA | grep -q '= $area'" || die "the work area did not become $area"
 fi
 
-if [[ $1 == *.exe ]]; then wine "$@"; else "$@"; fi
+if [[ $1 == *.exe ]]; then "$ORV_WINE" "$@"; else "$@"; fi

@@ -3,9 +3,7 @@
 // pixels come from the core's renderer; the actual ones from a screenshot.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "driver/options.h"
@@ -31,18 +29,6 @@ png::Image load_picture() {
     png::DecodeResult decoded = png::decode(bytes);
     EXPECT_TRUE(decoded) << "cannot decode the picture: " << decoded.message;
     return decoded.image;
-}
-
-std::uint32_t face_colour() {
-    const COLORREF c = GetSysColor(COLOR_BTNFACE);
-    return std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
-}
-
-int channel_distance(std::uint32_t a, std::uint32_t b) {
-    int worst = 0;
-    for (int shift = 0; shift <= 16; shift += 8)
-        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)));
-    return worst;
 }
 
 // How far a screenshot is from the expected pixels.

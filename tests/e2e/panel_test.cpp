@@ -1,13 +1,17 @@
 // The control panel as a user meets it: where it opens, what it shows, the slider by
-// keyboard, mouse and wheel with the measuring window's opacity following, the ways of
-// closing it, and the taskbar button hiding and showing both windows.
+// keyboard, mouse and wheel with the measuring window's opacity following (as a window
+// attribute, and on a composited screen as pixels), the ways of closing it, and the
+// taskbar button hiding and showing both windows.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/input.h"
@@ -219,6 +223,111 @@ TEST_F(Panel, ScreenshotShowsTheReadoutInLargeBoldTypeAndTheSliderTicks) {
             if (dark(x) && !dark(x - 1)) ++marks;
         }
     EXPECT_GE(marks, 20) << "no tick marks under the slider";
+}
+
+// A full-screen window of one solid colour behind everything else, painted by a thread of
+// its own so that it stays painted while the test waits.
+class Backdrop {
+public:
+    explicit Backdrop(COLORREF colour) : thread_([this, colour] { run(colour); }) {
+        poll_until([&] { return window_.load() != nullptr; }, 3000);
+    }
+    ~Backdrop() {
+        PostThreadMessageA(thread_id_.load(), WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND window() const { return window_.load(); }
+
+private:
+    void run(COLORREF colour) {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // gives the thread its queue
+        thread_id_ = GetCurrentThreadId();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = CreateSolidBrush(colour);
+        wc.lpszClassName = "OrvBackdrop";
+        RegisterClassA(&wc);
+        const SIZE screen = screen_size();
+        HWND h = CreateWindowExA(WS_EX_NOACTIVATE, wc.lpszClassName, "backdrop", WS_POPUP, 0, 0, screen.cx,
+                                 screen.cy, nullptr, nullptr, wc.hInstance, nullptr);
+        SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        window_ = h;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+        DestroyWindow(h);
+        UnregisterClassA(wc.lpszClassName, wc.hInstance);
+        DeleteObject(wc.hbrBackground);
+    }
+
+    std::atomic<DWORD> thread_id_{0};
+    std::atomic<HWND> window_{nullptr};
+    std::thread thread_;
+};
+
+// On a desktop with a compositor (its test runs with one), over a known solid colour.
+class OpacityOnScreen : public Panel {
+protected:
+    static constexpr std::uint32_t back = 0x2878C8;  // 0x00RRGGBB
+    void SetUp() override {
+        Panel::SetUp();
+        if (HasFatalFailure()) return;
+        backdrop.emplace(RGB(back >> 16, (back >> 8) & 255, back & 255));
+        ASSERT_NE(backdrop->window(), nullptr) << "no backdrop window";
+    }
+    void TearDown() override {
+        backdrop.reset();
+        Panel::TearDown();
+    }
+    // The face colour seen through the measuring window at `alpha`, over the backdrop.
+    static std::uint32_t blended(int alpha) {
+        const std::uint32_t face = face_colour();
+        std::uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int f = (face >> shift) & 255, b = (back >> shift) & 255;
+            out |= std::uint32_t((f * alpha + b * (255 - alpha) + 127) / 255) << shift;
+        }
+        return out;
+    }
+    // Waits until a block of the client area that the picture leaves uncovered (its right
+    // part: the picture fills the square at the left) reads `want` within a few levels.
+    ::testing::AssertionResult uncovered_face_reads(std::uint32_t want) {
+        const RECT c = client_screen_rect(form);
+        const RECT block{c.right - 200, c.top + 50, c.right - 40, c.bottom - 50};
+        std::uint32_t seen = 0;
+        const bool ok = poll_until(
+            [&] {
+                const std::vector<std::uint32_t> shot = grab_screen(block);
+                if (shot.empty()) return false;
+                seen = shot[shot.size() / 2];
+                for (std::uint32_t p : shot)
+                    if (channel_distance(p, want) > 3) return false;
+                return true;
+            },
+            3000, 100);
+        if (ok) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the uncovered face reads " << hex_colour(seen)
+                                             << " (at its centre), expected " << hex_colour(want) << " within 3 levels";
+    }
+    static std::string hex_colour(std::uint32_t c) {
+        char text[16];
+        std::snprintf(text, sizeof text, "#%06X", unsigned(c));
+        return text;
+    }
+    std::optional<Backdrop> backdrop;
+};
+
+TEST_F(OpacityOnScreen, TheMeasuringWindowBlendsWithWhatIsBehindIt) {
+    ASSERT_TRUE(slider_and_opacity_at(150));
+    EXPECT_TRUE(uncovered_face_reads(blended(150))) << "at opacity 150";
+    ASSERT_TRUE(bring_to_front(panel));
+    tap(VK_END);
+    ASSERT_TRUE(slider_and_opacity_at(255));
+    EXPECT_TRUE(uncovered_face_reads(face_colour())) << "at opacity 255, the face colour itself";
+    tap(VK_HOME);
+    ASSERT_TRUE(slider_and_opacity_at(10));
+    EXPECT_TRUE(uncovered_face_reads(blended(10))) << "at opacity 10, almost the backdrop";
+    EXPECT_LE(channel_distance(blended(10), back), 10);
 }
 
 }  // namespace

@@ -108,6 +108,15 @@ void check_manifest(HMODULE self) {
         text.substr(controls, dependency_end - controls).find("version=\"6.0.0.0\"") == text.npos) {
         fail("manifest does not depend on Common-Controls 6.0.0.0");
     }
+#ifdef _WIN64
+    constexpr std::string_view architecture = "processorArchitecture=\"amd64\"";
+#else
+    constexpr std::string_view architecture = "processorArchitecture=\"x86\"";
+#endif
+    const std::size_t identity_end = text.find("/>", text.find("<assemblyIdentity"));
+    if (text.substr(0, identity_end).find(architecture) == text.npos) {
+        fail("the manifest's assembly identity does not say " + std::string(architecture));
+    }
     if (text.find("level=\"asInvoker\"") == text.npos) fail("manifest does not request asInvoker");
     if (text.find("dpiAware") != text.npos) fail("manifest declares DPI awareness");
 }

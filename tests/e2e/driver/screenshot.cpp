@@ -1,6 +1,8 @@
-// BitBlt from the screen DC into a top-down 32-bit DIB section.
+// Screenshots by BitBlt from the screen DC into a top-down 32-bit DIB section.
 #include "screenshot.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace orv::e2e {
@@ -34,6 +36,18 @@ std::vector<std::uint32_t> grab_screen(const RECT& area) {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+std::uint32_t face_colour() {
+    const COLORREF c = GetSysColor(COLOR_BTNFACE);
+    return std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
+}
+
+int channel_distance(std::uint32_t a, std::uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)));
+    return worst;
 }
 
 }  // namespace orv::e2e
