@@ -7,6 +7,7 @@
 #   ORV_SCREEN      screen size, WxH                      (default 1920x1080)
 #   ORV_TASKBAR     edge:thickness, or "none"              (default bottom:40)
 #   ORV_COMPOSITOR  1 to run picom (xrender), so that window opacity shows on the screen
+#   ORV_PPI         the screen density Wine reports, in pixels per inch (default 96)
 #   WINEPREFIX      the Wine prefix, made here when missing (default build/ARCH/wineprefix)
 # A .exe given as the command is run with the Wine of that architecture; the command's
 # exit code is returned.
@@ -38,6 +39,17 @@ wait_for() {  # wait_for SECONDS COMMAND...: polls until the command succeeds
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || { DISPLAY= "$ORV_WINE" wineboot -i >/dev/null 2>&1; wineserver -w; } ) 9>"$WINEPREFIX.lock" \
     || die "cannot make the Wine prefix $WINEPREFIX"
+fi
+
+# The density lives in the prefix's registry; it is set before every run that needs
+# another one than the prefix has, so a run that was killed leaves nothing behind.
+ppi=${ORV_PPI:-96}
+[[ $ppi =~ ^[1-9][0-9]*$ ]] || die "ORV_PPI must be a positive number of pixels per inch, not '$ppi'"
+prefix_ppi=$(sed -n '/^\[Control Panel\\\\Desktop\]/,/^\[/ s/^"LogPixels"=dword:\([0-9a-f]*\)$/\1/p' \
+             "$WINEPREFIX/user.reg")
+if [ $((16#${prefix_ppi:-60})) != "$ppi" ]; then
+  DISPLAY= "$ORV_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$ppi" /f >/dev/null 2>&1 &&
+    wineserver -w || die "cannot set the density of $WINEPREFIX to $ppi"
 fi
 
 width=${screen%x*} height=${screen#*x}

@@ -43,6 +43,13 @@ public:
     virtual void CloseRequested() = 0;
     // A message the form may answer itself; true means the default handling is skipped.
     virtual bool Message(unsigned id, void* data) = 0;
+    // The window is about to move to a monitor of another density (pixels per inch): the
+    // outer size it would take there. `width` and `height` come in as the size the window
+    // system proposes.
+    virtual void SizeForDensity(int pixels_per_inch, int& width, int& height) = 0;
+    // The window now shows on a monitor of that density; `suggested` is where the window
+    // system proposes it goes, at the size SizeForDensity gave.
+    virtual void DensityChanged(int pixels_per_inch, const Bounds& suggested) = 0;
 
 protected:
     ~WindowEvents() = default;
@@ -96,6 +103,7 @@ public:
     virtual void SetPosition(int position) = 0;  // no change notification
     virtual int GetPosition() const = 0;
     virtual void SetRange(int min, int max) = 0;
+    virtual void SetThumbLength(int length) = 0;
 };
 
 class TrackBarEvents {
@@ -115,8 +123,9 @@ std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAli
 // The track bar takes the keyboard focus whenever its window is activated.
 std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
                                          TrackBarEvents& events);
-// The outer size of a window of `style` whose client area is width x height.
-void OuterSizeForClient(const WindowStyle& style, int& width, int& height);
+// The outer size of a window of `style` whose client area is width x height, on a monitor
+// of `pixels_per_inch` (the frame and title bar grow with the density).
+void OuterSizeForClient(const WindowStyle& style, int pixels_per_inch, int& width, int& height);
 
 void RunMessageLoop();   // until Quit
 void Quit();
@@ -125,6 +134,7 @@ void ShowError(const std::string& title, const std::string& text);
 int ScreenWidth();
 int ScreenHeight();
 Bounds WorkArea();                      // of the primary monitor: the screen less the taskbar
+int PixelsPerInchAt(int x, int y);      // the density of the monitor showing that point (96 at 100 %)
 std::uint32_t SystemColor(int index);   // 0x00BBGGRR
 std::string ExecutableTitle();          // the executable's file name without extension
 std::string_view Resource(const std::string& name);  // embedded data, empty when missing

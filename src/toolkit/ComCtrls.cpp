@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "FormReader.h"
+#include "mul_div.h"
 
 namespace orv::vcl {
 
@@ -48,6 +49,8 @@ bool TTrackBar::ReadProperty(const formdef::Property& p, const PropertyReader& r
 }
 
 void TTrackBar::Loaded() {
+    TControl::Loaded();
+    design_thumb_length_ = ThumbLength;
     max_ = std::max(max_, min_);
     position_ = std::clamp(position_, min_, max_);
 }
@@ -58,6 +61,12 @@ void TTrackBar::CreateHandle(backend::Window& parent) {
     s.frequency = Frequency, s.line_size = LineSize, s.page_size = PageSize, s.thumb_length = ThumbLength;
     s.selection_start = SelStart, s.selection_end = SelEnd, s.show_selection = ShowSelRange;
     native_ = backend::CreateTrackBar(parent, BoundsRect(), s, *this);
+}
+
+void TTrackBar::ScaleFromDesign(int ppi, int design_ppi) {
+    TControl::ScaleFromDesign(ppi, design_ppi);
+    ThumbLength = mul_div(design_thumb_length_, ppi, design_ppi);
+    if (native_) native_->SetThumbLength(ThumbLength);
 }
 
 void TTrackBar::BoundsChanged() {

@@ -36,6 +36,8 @@ public:
     bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
     void Loaded() override;
     void CreateHandle(backend::Window& parent) override;
+    // The thumb's length scales with the bounds.
+    void ScaleFromDesign(int ppi, int design_ppi) override;
 
 protected:
     void BoundsChanged() override;
@@ -44,6 +46,7 @@ private:
     void PositionChanged(int position) override;
 
     int min_ = 0, max_ = 10, position_ = 0;
+    int design_thumb_length_ = 20;
     std::unique_ptr<backend::TrackBar> native_;
 };
 

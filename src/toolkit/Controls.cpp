@@ -3,6 +3,7 @@
 
 #include "FormReader.h"
 #include "Forms.h"
+#include "mul_div.h"
 
 namespace orv::vcl {
 
@@ -26,6 +27,13 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     left_ = left, top_ = top, width_ = width, height_ = height;
     BoundsChanged();
     Changed();
+}
+
+void TControl::Loaded() { design_ = BoundsRect(); }
+
+void TControl::ScaleFromDesign(int ppi, int design_ppi) {
+    SetBounds(mul_div(design_.left, ppi, design_ppi), mul_div(design_.top, ppi, design_ppi),
+              mul_div(design_.width, ppi, design_ppi), mul_div(design_.height, ppi, design_ppi));
 }
 
 void TControl::Changed() {

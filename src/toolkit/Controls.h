@@ -47,10 +47,14 @@ public:
     virtual void Draw(raster::PixelBuffer&) {}
     // Applies one property of a form definition; false when the name is not known.
     virtual bool ReadProperty(const formdef::Property& p, const PropertyReader& reader);
-    // Runs once the whole form definition has been read.
-    virtual void Loaded() {}
+    // Runs once the whole form definition has been read; keeps the layout it gave.
+    virtual void Loaded();
     // Native controls make their window here, once the parent form's window exists.
     virtual void CreateHandle(backend::Window&) {}
+    // Lays the control out for a screen density of `ppi` from the definition's layout,
+    // made at `design_ppi`, with MulDiv's rounding: the bounds, and in subclasses their
+    // own fonts and sizes. Always from the definition, so that densities never drift.
+    virtual void ScaleFromDesign(int ppi, int design_ppi);
 
 protected:
     backend::Bounds BoundsRect() const { return {left_, top_, width_, height_}; }
@@ -59,6 +63,7 @@ protected:
 
 private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    backend::Bounds design_;  // as the form definition gave them
     TAlign align_ = TAlign::alNone;
     TForm* parent_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "FormReader.h"
+#include "mul_div.h"
 
 namespace orv::vcl {
 
@@ -33,8 +34,11 @@ void TForm::LoadForm(const std::string& class_name, const std::string& file_name
     std::transform(resource.begin(), resource.end(), resource.begin(), [](unsigned char c) { return std::toupper(c); });
     const std::string_view text = backend::Resource(resource);
     if (text.empty()) throw formdef::Error(file_name, 0, "the form definition is not embedded in the program");
+    class_name_ = class_name;
     ReadForm(*this, class_name, text, file_name);
-    CreateWindowFromSettings(class_name);
+    design_ = {PixelsPerInch, bounds_.width, bounds_.height, client_width_, client_height_, Font.Height};
+    ScaleToMonitor();
+    CreateWindowFromSettings();
     loading_ = false;
     Realign();
     if (OnCreate) OnCreate(this);
@@ -67,8 +71,10 @@ bool TForm::ReadProperty(const formdef::Property& p, const PropertyReader& reade
         Position = reader.Enum<TPosition>(p, {{"poDesigned", TPosition::poDesigned}, {"poScreenCenter", TPosition::poScreenCenter}});
     else if (p.name == "OldCreateOrder") {
         if (reader.Boolean(p)) reader.Fail(p, "OldCreateOrder = True is not supported");
-    } else if (p.name == "PixelsPerInch") PixelsPerInch = reader.Integer(p);
-    else if (p.name == "TextHeight") TextHeight = reader.Integer(p);
+    } else if (p.name == "PixelsPerInch") {
+        PixelsPerInch = reader.Integer(p);
+        if (PixelsPerInch <= 0) reader.Fail(p, "PixelsPerInch must be positive");
+    } else if (p.name == "TextHeight") TextHeight = reader.Integer(p);
     else if (p.name == "OnCreate") OnCreate = reader.NotifyEvent(p);
     else if (p.name == "OnResize") OnResize = reader.NotifyEvent(p);
     else if (p.name == "OnKeyUp") OnKeyUp = reader.KeyEvent(p);
@@ -77,9 +83,9 @@ bool TForm::ReadProperty(const formdef::Property& p, const PropertyReader& reade
     return true;
 }
 
-backend::WindowStyle TForm::Style(const std::string& class_name) const {
+backend::WindowStyle TForm::Style() const {
     backend::WindowStyle style;
-    style.class_name = class_name;
+    style.class_name = class_name_;
     style.frame = BorderStyle == TBorderStyle::bsDialog ? backend::Frame::Dialog : backend::Frame::Sizeable;
     style.system_menu = BorderIcons & biSystemMenu;
     // A dialog frame keeps only the system menu; the caption buttons need it too.
@@ -90,12 +96,30 @@ backend::WindowStyle TForm::Style(const std::string& class_name) const {
     return style;
 }
 
-void TForm::CreateWindowFromSettings(const std::string& class_name) {
-    const backend::WindowStyle style = Style(class_name);
+void TForm::ScaleToMonitor() {
+    const int density = backend::PixelsPerInchAt(bounds_.left, bounds_.top);
+    if (density <= 0 || density == design_.ppi) return;
+    bounds_.width = ScaledFromDesign(design_.width, density);
+    bounds_.height = ScaledFromDesign(design_.height, density);
+    client_width_ = ScaledFromDesign(design_.client_width, density);
+    client_height_ = ScaledFromDesign(design_.client_height, density);
+    ScaleContents(density);
+}
+
+void TForm::ScaleContents(int ppi) {
+    Font.Height = ScaledFromDesign(design_.font_height, ppi);
+    for (TControl* c : controls_) c->ScaleFromDesign(ppi, design_.ppi);
+    PixelsPerInch = ppi;
+}
+
+int TForm::ScaledFromDesign(int value, int ppi) const { return mul_div(value, ppi, design_.ppi); }
+
+void TForm::CreateWindowFromSettings() {
+    const backend::WindowStyle style = Style();
     backend::Bounds outer = bounds_;
     if (client_width_ > 0 || client_height_ > 0) {
         outer.width = client_width_, outer.height = client_height_;
-        backend::OuterSizeForClient(style, outer.width, outer.height);
+        backend::OuterSizeForClient(style, PixelsPerInch, outer.width, outer.height);
     }
     if (Position == TPosition::poScreenCenter) {
         outer.left = (Screen->Width - outer.width) / 2;
@@ -209,6 +233,29 @@ void TForm::BoundsChanged(const backend::Bounds& outer, int client_width, int cl
     if (resized && !loading_ && OnResize) OnResize(this);
 }
 
+void TForm::SizeForDensity(int pixels_per_inch, int& width, int& height) {
+    if (KeepsSizeAcrossDensities() || pixels_per_inch <= 0) return;
+    width = ScaledFromDesign(design_.client_width, pixels_per_inch);
+    height = ScaledFromDesign(design_.client_height, pixels_per_inch);
+    backend::OuterSizeForClient(Style(), pixels_per_inch, width, height);
+}
+
+// The window already has the new density's frame, so the client size is set against the
+// frame it has now.
+void TForm::DensityChanged(int pixels_per_inch, const backend::Bounds& suggested) {
+    if (pixels_per_inch <= 0) return;
+    ScaleContents(pixels_per_inch);
+    if (KeepsSizeAcrossDensities()) {
+        SetBounds({suggested.left, suggested.top, bounds_.width, bounds_.height});
+    } else {
+        const int client_width = ScaledFromDesign(design_.client_width, pixels_per_inch);
+        const int client_height = ScaledFromDesign(design_.client_height, pixels_per_inch);
+        SetBounds({bounds_.left, bounds_.top, bounds_.width + client_width - client_width_,
+                   bounds_.height + client_height - client_height_});
+    }
+    Realign();
+}
+
 void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
     if (client_width_ <= 0 || client_height_ <= 0) return;
     if (!client_buffer_valid_ || client_buffer_.width != client_width_ || client_buffer_.height != client_height_) {
@@ -242,6 +289,7 @@ int TScreen::GetWorkAreaLeft() const { return backend::WorkArea().left; }
 int TScreen::GetWorkAreaTop() const { return backend::WorkArea().top; }
 int TScreen::GetWorkAreaWidth() const { return backend::WorkArea().width; }
 int TScreen::GetWorkAreaHeight() const { return backend::WorkArea().height; }
+int TScreen::GetPixelsPerInch() const { return backend::PixelsPerInchAt(0, 0); }
 
 // ---- TApplication -----------------------------------------------------------------------
 

@@ -72,6 +72,8 @@ public:
     TFormStyle FormStyle = TFormStyle::fsNormal;
     bool KeyPreview = false;
     TPosition Position = TPosition::poDesigned;
+    // The density the form is laid out for: the definition's, until the form is scaled to
+    // the monitor it opens on, and again whenever it moves to a monitor of another density.
     int PixelsPerInch = 96;
     int TextHeight = 13;
 
@@ -125,8 +127,17 @@ protected:
 
 private:
     void SetBounds(const backend::Bounds& outer);
-    backend::WindowStyle Style(const std::string& class_name) const;
-    void CreateWindowFromSettings(const std::string& class_name);
+    backend::WindowStyle Style() const;
+    // Lays the definition out for the density of the monitor the form opens on, before
+    // the window exists: the client size, the fonts and the children.
+    void ScaleToMonitor();
+    // The form's font and its children laid out for `ppi` from the definition; the client
+    // size is the caller's.
+    void ScaleContents(int ppi);
+    int ScaledFromDesign(int value, int ppi) const;
+    // A form the user sizes keeps its outer size at every density: its size is the user's.
+    bool KeepsSizeAcrossDensities() const { return BorderStyle == TBorderStyle::bsSizeable; }
+    void CreateWindowFromSettings();
 
     // backend::WindowEvents
     void BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) override;
@@ -134,7 +145,15 @@ private:
     void KeyUp(std::uint16_t& key, unsigned shift, bool from_child) override;
     void CloseRequested() override;
     bool Message(unsigned id, void* data) override;
+    void SizeForDensity(int pixels_per_inch, int& width, int& height) override;
+    void DensityChanged(int pixels_per_inch, const backend::Bounds& suggested) override;
 
+    std::string class_name_;
+    // The layout as the form definition gave it, at its PixelsPerInch: every density's
+    // layout is scaled from it.
+    struct Design {
+        int ppi = 96, width = 0, height = 0, client_width = 0, client_height = 0, font_height = 0;
+    } design_;
     backend::Bounds bounds_;
     int client_width_ = 0, client_height_ = 0;
     std::string caption_;
@@ -159,6 +178,8 @@ public:
     int GetWorkAreaTop() const;
     int GetWorkAreaWidth() const;
     int GetWorkAreaHeight() const;
+    // The primary monitor's density in pixels per inch (96 at 100 %).
+    int GetPixelsPerInch() const;
 
     ReadOnlyProperty<TScreen, int, &TScreen::GetWidth> Width{this};
     ReadOnlyProperty<TScreen, int, &TScreen::GetHeight> Height{this};
@@ -166,6 +187,7 @@ public:
     ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaTop> WorkAreaTop{this};
     ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaWidth> WorkAreaWidth{this};
     ReadOnlyProperty<TScreen, int, &TScreen::GetWorkAreaHeight> WorkAreaHeight{this};
+    ReadOnlyProperty<TScreen, int, &TScreen::GetPixelsPerInch> PixelsPerInch{this};
 };
 
 class TApplication : public TComponent {

@@ -3,6 +3,7 @@
 
 #include "FormReader.h"
 #include "Forms.h"
+#include "mul_div.h"
 
 namespace orv::vcl {
 
@@ -32,13 +33,29 @@ void TLabel::CreateHandle(backend::Window& parent) {
                                          : Alignment == TAlignment::taRightJustify ? backend::TextAlignment::Right
                                                                                   : backend::TextAlignment::Left;
     native_ = backend::CreateLabel(parent, BoundsRect(), align);
+    ApplyLook();
+    native_->SetText(caption_);
+}
+
+void TLabel::Loaded() {
+    TControl::Loaded();
+    design_font_height_ = Font.Height;
+}
+
+void TLabel::ScaleFromDesign(int ppi, int design_ppi) {
+    TControl::ScaleFromDesign(ppi, design_ppi);
+    if (!ParentFont) Font.Height = mul_div(design_font_height_, ppi, design_ppi);
+    ApplyLook();
+}
+
+void TLabel::ApplyLook() {
+    if (!native_) return;
     const TFont& font = ParentFont && Parent() ? Parent()->Font : Font;
     backend::FontSpec face{font.Name, font.Height, bool(font.Style & unsigned(TFontStyle::fsBold)),
                            bool(font.Style & unsigned(TFontStyle::fsItalic)),
                            bool(font.Style & unsigned(TFontStyle::fsUnderline)),
                            bool(font.Style & unsigned(TFontStyle::fsStrikeOut))};
     native_->SetLook(face, ColorToRgb(font.Color), Parent() ? ColorToRgb(Parent()->Color) : ColorToRgb(clBtnFace));
-    native_->SetText(caption_);
 }
 
 void TLabel::BoundsChanged() {

@@ -26,12 +26,18 @@ public:
 
     bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
     void CreateHandle(backend::Window& parent) override;
+    void Loaded() override;
+    // Its own font scales with the bounds; a parent's font is scaled by the parent.
+    void ScaleFromDesign(int ppi, int design_ppi) override;
 
 protected:
     void BoundsChanged() override;
 
 private:
+    void ApplyLook();  // the font and colours, to the native control
+
     std::string caption_;
+    int design_font_height_ = 0;
     std::unique_ptr<backend::Label> native_;
 };
 

@@ -1,5 +1,6 @@
 // Loads the program's resources back from its own executable the way Windows uses
-// them and checks each one: the icon sizes, the manifest and the version block.
+// them and checks each one: the icon sizes, the manifest (with the architecture and the
+// screen-density awareness it declares) and the version block.
 // Prints what is wrong and exits 1, or exits 0 when everything is in place.
 #ifndef UNICODE
 #define UNICODE  // the RT_* resource types as wide strings
@@ -118,7 +119,11 @@ void check_manifest(HMODULE self) {
         fail("the manifest's assembly identity does not say " + std::string(architecture));
     }
     if (text.find("level=\"asInvoker\"") == text.npos) fail("manifest does not request asInvoker");
-    if (text.find("dpiAware") != text.npos) fail("manifest declares DPI awareness");
+    // Device pixels on every monitor: per-monitor v2 first, with the older declarations.
+    if (text.find(">PerMonitorV2, PerMonitor</dpiAwareness>") == text.npos)
+        fail("the manifest does not declare per-monitor v2 awareness, falling back to per-monitor");
+    if (text.find(">true/pm</dpiAware>") == text.npos)
+        fail("the manifest does not declare per-monitor (system-aware before Windows 8.1) awareness");
 }
 
 void check_version(HMODULE self) {

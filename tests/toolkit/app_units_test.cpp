@@ -22,15 +22,23 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Starts the program as its main program does, on a screen of w x h less a bottom taskbar.
-void Start(int w, int h, int taskbar = 40) {
+// Starts the program as its main program does, on a screen of w x h less a bottom taskbar,
+// at a density of `ppi` pixels per inch.
+void Start(int w, int h, int taskbar = 40, int ppi = 96) {
     desktop().screen_width = w, desktop().screen_height = h;
+    desktop().pixels_per_inch = ppi;
     desktop().work_area = {0, 0, w, h - taskbar};
     desktop().resources["TFORM1"] = ReadFile(ORV_FORMS_DIR "/Unit1.dfm");
     desktop().resources["TFORM2"] = ReadFile(ORV_FORMS_DIR "/Unit2.dfm");
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
+}
+
+orv::backend::Bounds ClientOf(const FakeWindow& w) {
+    orv::backend::Bounds client;
+    w.GetClientSize(client.width, client.height);
+    return client;
 }
 
 FakeWindow& Measuring() { return *desktop().Find("TForm1"); }
@@ -127,6 +135,75 @@ TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
     EXPECT_FALSE(desktop().quit);
     Measuring().ReleaseKey(VK_ESCAPE, orv::backend::kShift | orv::backend::kCtrl);
     EXPECT_TRUE(desktop().quit);
+}
+
+// The panel as laid out at each density: the definition's 96-ppi layout scaled by MulDiv.
+struct DensityLayout {
+    int ppi;
+    orv::backend::Bounds client, label, slider;
+    int thumb, font_height;
+};
+
+void PrintTo(const DensityLayout& d, std::ostream* out) { *out << d.ppi << " ppi"; }
+
+class ProgramAtDensity : public testing::TestWithParam<DensityLayout> {};
+
+TEST_P(ProgramAtDensity, ThePanelIsScaledAndTheMeasuringWindowIsNot) {
+    const DensityLayout& want = GetParam();
+    Start(1920, 1080, 40, want.ppi);
+    EXPECT_EQ(ClientOf(Panel()), want.client);
+    EXPECT_EQ(PanelLabel().bounds, want.label);
+    EXPECT_EQ(PanelLabel().font.height, want.font_height);
+    EXPECT_EQ(Slider().bounds, want.slider);
+    EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
+    EXPECT_EQ(Form2->PixelsPerInch, want.ppi);
+    EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540})) << "device pixels, not scaled";
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+    EXPECT_EQ(Panel().bounds.left, 480);
+    EXPECT_EQ(Panel().bounds.top, 790);
+}
+
+const DensityLayout kDensities[] = {
+    {96, {0, 0, 341, 65}, {0, 0, 341, 36}, {0, 36, 341, 29}, 20, -21},
+    {120, {0, 0, 426, 81}, {0, 0, 426, 45}, {0, 45, 426, 36}, 25, -26},
+    {144, {0, 0, 512, 98}, {0, 0, 512, 54}, {0, 54, 512, 44}, 30, -32},
+    {192, {0, 0, 682, 130}, {0, 0, 682, 72}, {0, 72, 682, 58}, 40, -42},
+};
+INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, testing::ValuesIn(kDensities),
+                         [](const testing::TestParamInfo<DensityLayout>& i) { return "ppi" + std::to_string(i.param.ppi); });
+
+TEST(Program, MovingToAnotherDensityRescalesThePanelInPlaceAndBack) {
+    Start(1920, 1080);
+    const orv::backend::Bounds placed = Panel().bounds;
+    Panel().MoveToDensity(120, {1000, 20, 999, 999});
+    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, 426, 81}));
+    // From 120 to 144 the layout is the definition's at 144, not 120's scaled again.
+    Panel().MoveToDensity(144, {1000, 20, 999, 999});
+    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, 512, 98}));
+    EXPECT_EQ(Panel().bounds.left, placed.left) << "the panel keeps its top-left corner";
+    EXPECT_EQ(Panel().bounds.top, placed.top);
+    EXPECT_EQ(PanelLabel().bounds, (orv::backend::Bounds{0, 0, 512, 54}));
+    EXPECT_EQ(PanelLabel().font.height, -32);
+    EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 54, 512, 44}));
+    EXPECT_EQ(Slider().settings.thumb_length, 30);
+    Panel().MoveToDensity(96, {0, 0, 1, 1});
+    EXPECT_EQ(Panel().bounds, placed);
+    EXPECT_EQ(PanelLabel().bounds, (orv::backend::Bounds{0, 0, 341, 36}));
+    EXPECT_EQ(PanelLabel().font.height, -21);
+    EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 36, 341, 29}));
+    EXPECT_EQ(Slider().settings.thumb_length, 20);
+}
+
+TEST(Program, MovingToAnotherDensityKeepsTheMeasurementAndTakesTheSuggestedPlace) {
+    Start(1920, 1080);
+    Measuring().SetBounds({100, 100, 700, 400});
+    Measuring().caption = "marker";  // the resize handler must not run: the size is unchanged
+    Measuring().MoveToDensity(144, {2000, 50, 1050, 600});
+    EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{2000, 50, 700, 400}));
+    EXPECT_EQ(Measuring().caption, "marker");
+    EXPECT_EQ(Form1->Width, 700);
+    EXPECT_EQ(Form1->Height, 400);
+    EXPECT_EQ(PanelLabel().text, "700/400 px");
 }
 
 struct PanelClose {

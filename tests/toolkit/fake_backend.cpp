@@ -48,6 +48,12 @@ void FakeWindow::GetClientSize(int& width, int& height) const {
     height = std::max(0, bounds.height - fh);
 }
 
+void FakeWindow::MoveToDensity(int pixels_per_inch, const backend::Bounds& suggested) {
+    int width = suggested.width, height = suggested.height;
+    events.SizeForDensity(pixels_per_inch, width, height);
+    events.DensityChanged(pixels_per_inch, {suggested.left, suggested.top, width, height});
+}
+
 void FakeWindow::ReleaseKey(std::uint16_t key, unsigned shift, bool in_child) { events.KeyUp(key, shift, in_child); }
 
 raster::PixelBuffer FakeWindow::Paint() {
@@ -73,7 +79,7 @@ std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds&
     return std::make_unique<fake::FakeWindow>(style, outer, events);
 }
 
-void OuterSizeForClient(const WindowStyle& style, int& width, int& height) {
+void OuterSizeForClient(const WindowStyle& style, int, int& width, int& height) {
     int fw = 0, fh = 0;
     fake::FrameOf(style, fw, fh);
     width += fw, height += fh;
@@ -101,6 +107,7 @@ void ShowError(const std::string&, const std::string& text) { desktop().errors.p
 int ScreenWidth() { return desktop().screen_width; }
 int ScreenHeight() { return desktop().screen_height; }
 Bounds WorkArea() { return desktop().work_area; }
+int PixelsPerInchAt(int, int) { return desktop().pixels_per_inch; }
 std::uint32_t SystemColor(int index) { return index == 15 ? 0xf0f0f0 : 0x000000; }
 std::string ExecutableTitle() { return "Orvanthelix"; }
 

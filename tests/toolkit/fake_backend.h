@@ -17,6 +17,7 @@ struct FakeTrackBar;
 struct Desktop {
     int screen_width = 1920, screen_height = 1080;
     backend::Bounds work_area{0, 0, 1920, 1040};
+    int pixels_per_inch = 96;  // of every monitor
     std::map<std::string, std::string> resources;
     std::vector<FakeWindow*> windows;
     std::vector<FakeTrackBar*> track_bars;
@@ -46,6 +47,9 @@ struct FakeWindow : backend::Window {
     // The user's side.
     void ReleaseKey(std::uint16_t key, unsigned shift = 0, bool in_child = false);
     void PressClose() { events.CloseRequested(); }
+    // The user drags the window onto a monitor of another density: the system asks the
+    // size for it, then proposes `suggested` moved there at that size.
+    void MoveToDensity(int pixels_per_inch, const backend::Bounds& suggested);
     raster::PixelBuffer Paint();
 
     backend::WindowStyle style;
@@ -64,6 +68,7 @@ struct FakeTrackBar : backend::TrackBar {
     void SetPosition(int p) override { settings.position = p; }
     int GetPosition() const override { return settings.position; }
     void SetRange(int min, int max) override { settings.min = min, settings.max = max; }
+    void SetThumbLength(int length) override { settings.thumb_length = length; }
     // The user drags the thumb or presses a key: the control clamps, then notifies.
     void UserMoves(int position);
 
@@ -81,7 +86,7 @@ struct FakeLabel : backend::Label {
     backend::FontSpec font;
 };
 
-// Frame sizes of the fake system: outer = client + frame.
+// Frame sizes of the fake system, the same at every density: outer = client + frame.
 constexpr int kSizeableFrameWidth = 8, kSizeableFrameHeight = 27;
 constexpr int kDialogFrameWidth = 6, kDialogFrameHeight = 25;
 

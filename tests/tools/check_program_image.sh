@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program as shipped, read from its file without running it: a Windows GUI executable
 # of the expected architecture that imports only system DLLs and carries its resources
-# (icon, manifest naming the same architecture, version block, both form definitions).
+# (icon, manifest naming the same architecture and declaring per-monitor awareness of
+# screen density, version block, both form definitions).
 #   check_program_image.sh EXE win32|win64 OBJDUMP WINDRES   (the binutils of that target)
 set -u
 exe=$1 arch=$2 objdump=$3 windres=$4
@@ -31,6 +32,9 @@ done
 identity=$(grep -m1 -o 'processorArchitecture=""[^"]*""' <<<"$resources")
 [ "$identity" = "processorArchitecture=\"\"$manifest_arch\"\"" ] ||
   fail "the manifest's assembly identity says ${identity:-no architecture}, expected $manifest_arch"
+
+grep -q 'PerMonitorV2, PerMonitor</dpiAwareness>' <<<"$resources" ||
+  fail "the manifest does not declare per-monitor v2 awareness of screen density"
 
 [ $fails -eq 0 ] && echo "program image: $kind GUI with its resources, imports $(tr '\n' ' ' <<<"$imports")"
 exit $fails

@@ -1,9 +1,11 @@
 // The program's windows examined from inside its own process under Wine, for what another
-// process cannot see: the exact WM_GETMINMAXINFO answer and the panel's system menu.
+// process cannot see: the exact WM_GETMINMAXINFO answer, the panel's system menu, the
+// label's font at the screen's density, and changes of density sent as the system sends them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Unit1.h"
@@ -11,6 +13,7 @@
 
 // After the program's headers: their constants share names with the system header's macros.
 #include <windows.h>
+#include <commctrl.h>
 
 namespace {
 
@@ -64,6 +67,122 @@ TEST_F(Program, ThePanelIsCreatedBeforeTheMeasuringWindowIsShown) {
     EXPECT_TRUE(IsWindowVisible(FindOwnWindow("TForm2")));
     EXPECT_FALSE(IsWindowVisible(FindOwnWindow("TForm1"))) << "the measuring window appears when the loop starts";
     EXPECT_EQ(Form2->Label1->Caption(), "960/540 px") << "the design caption is never shown";
+}
+
+// The panel as laid out at each density the tests run at.
+struct PanelLayout {
+    int ppi;
+    SIZE client;
+    int slider_height, font_height;
+};
+constexpr PanelLayout kLayouts[] = {
+    {96, {341, 65}, 29, -21}, {120, {426, 81}, 36, -26}, {144, {512, 98}, 44, -32}, {192, {682, 130}, 58, -42}};
+
+const PanelLayout* LayoutFor(int ppi) {
+    for (const PanelLayout& l : kLayouts)
+        if (l.ppi == ppi) return &l;
+    return nullptr;
+}
+
+int ScreenDensity() {
+    const HDC screen = GetDC(nullptr);
+    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return ppi;
+}
+
+LONG FontHeight(HWND control) {
+    LOGFONTA font{};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    return handle && GetObjectA(handle, sizeof font, &font) ? font.lfHeight : 0;
+}
+
+SIZE ClientSize(HWND h) {
+    RECT r{};
+    GetClientRect(h, &r);
+    return {r.right, r.bottom};
+}
+
+SIZE OuterSize(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// Sends WM_DPICHANGED as the system does when a window reaches a monitor of `ppi`.
+void SendDensityChange(HWND h, int ppi, RECT suggested) {
+    SendMessageA(h, WM_DPICHANGED, MAKEWPARAM(ppi, ppi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+class PanelAtScreenDensity : public Program {
+protected:
+    void SetUp() override {
+        layout = LayoutFor(ScreenDensity());
+        ASSERT_NE(layout, nullptr) << "no expected layout at " << ScreenDensity() << " ppi";
+        panel = FindOwnWindow("TForm2");
+        ASSERT_NE(panel, nullptr);
+        label = FindWindowExA(panel, nullptr, "Static", nullptr);
+        slider = FindWindowExA(panel, nullptr, TRACKBAR_CLASSA, nullptr);
+        ASSERT_TRUE(label && slider);
+    }
+    void ExpectLayout(const PanelLayout& want) {
+        const SIZE client = ClientSize(panel);
+        EXPECT_EQ(client.cx, want.client.cx);
+        EXPECT_EQ(client.cy, want.client.cy);
+        EXPECT_EQ(ClientSize(slider).cy, want.slider_height);
+        EXPECT_EQ(FontHeight(label), want.font_height);
+    }
+    const PanelLayout* layout = nullptr;
+    HWND panel = nullptr, label = nullptr, slider = nullptr;
+};
+
+TEST_F(PanelAtScreenDensity, TheLabelsFontIsScaledToTheDensity) {
+    EXPECT_EQ(FontHeight(label), layout->font_height);
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(label, WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, "Tahoma");
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+}
+
+TEST_F(PanelAtScreenDensity, AChangeOfDensityRescalesThePanelInPlaceAndBack) {
+    const PanelLayout& other = *LayoutFor(layout->ppi == 144 ? 96 : 144);
+    RECT placed{};
+    GetWindowRect(panel, &placed);
+    SendDensityChange(panel, other.ppi, {placed.left + 500, placed.top + 10, placed.left + 900, placed.top + 300});
+    SCOPED_TRACE("at " + std::to_string(other.ppi) + " ppi");
+    ExpectLayout(other);
+    RECT moved{};
+    GetWindowRect(panel, &moved);
+    EXPECT_EQ(moved.left, placed.left) << "the panel keeps its top-left corner";
+    EXPECT_EQ(moved.top, placed.top);
+
+    SendDensityChange(panel, layout->ppi, placed);
+    SCOPED_TRACE("back at " + std::to_string(layout->ppi) + " ppi");
+    ExpectLayout(*layout);
+    RECT back{};
+    GetWindowRect(panel, &back);
+    EXPECT_TRUE(EqualRect(&back, &placed));
+}
+
+TEST_F(PanelAtScreenDensity, AChangeOfDensityKeepsTheMeasuringWindowsSizeInDevicePixels) {
+    const HWND form = FindOwnWindow("TForm1");
+    ASSERT_NE(form, nullptr);
+    const SIZE size = OuterSize(form);
+    const int other = layout->ppi == 144 ? 96 : 144;
+    // The system proposes a place on the other monitor, at a size scaled by the density.
+    SendDensityChange(form, other, {1200, 100, 1200 + size.cx * 3 / 2, 100 + size.cy * 3 / 2});
+    RECT r{};
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r.left, 1200);
+    EXPECT_EQ(r.top, 100);
+    EXPECT_EQ(OuterSize(form).cx, size.cx) << "the outer size is the measurement";
+    EXPECT_EQ(OuterSize(form).cy, size.cy);
+    const std::string size_text = std::to_string(size.cx) + "/" + std::to_string(size.cy) + " px";
+    char title[64] = {};
+    GetWindowTextA(form, title, sizeof title);
+    EXPECT_EQ(std::string(title), "Orvanthelix: " + size_text);
+    EXPECT_EQ(Form2->Label1->Caption(), size_text);
+    SendDensityChange(form, layout->ppi, {480, 250, 480 + size.cx, 250 + size.cy});
 }
 
 }  // namespace

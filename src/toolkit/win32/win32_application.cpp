@@ -1,7 +1,8 @@
 // Win32 backend, process-wide parts: the application's hidden owner window (the one
-// taskbar entry, showing the title and MAINICON), the message loop, the screen and work
-// area, system colours, embedded resources and error boxes.
+// taskbar entry, showing the title and MAINICON), the message loop, the screen, its work
+// area and density, system colours, embedded resources and error boxes.
 #include <windows.h>
+#include <shellscalingapi.h>
 
 #include <string>
 
@@ -31,6 +32,12 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
 namespace win32 {
 
 HWND ApplicationWindow() { return application_window; }
+
+void (*SystemExport(const char* dll, const char* name))() {
+    HMODULE module = GetModuleHandleA(dll);
+    if (!module) module = LoadLibraryExA(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return module ? reinterpret_cast<void (*)()>(GetProcAddress(module, name)) : nullptr;
+}
 
 void ReportException(const std::exception& e) { ShowError(application_title, e.what()); }
 
@@ -80,6 +87,21 @@ Bounds WorkArea() {
     RECT r{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
     return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+}
+
+// The monitor's own density where the system can tell it (Windows 8.1 and later), else
+// the one density of the whole desktop.
+int PixelsPerInchAt(int x, int y) {
+    static const auto monitor_density = win32::SystemFunction<decltype(&GetDpiForMonitor)>("shcore.dll", "GetDpiForMonitor");
+    UINT across = 0, down = 0;
+    if (monitor_density &&
+        SUCCEEDED(monitor_density(MonitorFromPoint({x, y}, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &across, &down)) &&
+        down > 0)
+        return int(down);
+    const HDC screen = GetDC(nullptr);
+    const int density = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    return density > 0 ? density : 96;
 }
 
 std::uint32_t SystemColor(int index) { return GetSysColor(index); }

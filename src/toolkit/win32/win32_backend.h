@@ -44,6 +44,13 @@ inline unsigned ShiftState() {
     return shift;
 }
 
+// A function of a system DLL that older versions of Windows lack, or null. The DLL is
+// looked for in the system folder only, never beside the program.
+void (*SystemExport(const char* dll, const char* name))();
+template <class F> F SystemFunction(const char* dll, const char* name) {
+    return reinterpret_cast<F>(SystemExport(dll, name));
+}
+
 HWND Handle(Window& form);
 WindowEvents& Events(Window& form);
 // The control that takes the keyboard focus when the form is activated.

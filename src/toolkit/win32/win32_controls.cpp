@@ -86,7 +86,7 @@ public:
         SendMessageA(hwnd_, TBM_SETTICFREQ, WPARAM(s.frequency), 0);
         SendMessageA(hwnd_, TBM_SETLINESIZE, 0, LPARAM(s.line_size));
         SendMessageA(hwnd_, TBM_SETPAGESIZE, 0, LPARAM(s.page_size));
-        SendMessageA(hwnd_, TBM_SETTHUMBLENGTH, WPARAM(s.thumb_length), 0);
+        SetThumbLength(s.thumb_length);
         if (s.selection_start == s.selection_end) SendMessageA(hwnd_, TBM_CLEARSEL, TRUE, 0);
         else SendMessageA(hwnd_, TBM_SETSEL, TRUE, MAKELPARAM(s.selection_start, s.selection_end));
         SetPosition(s.position);
@@ -103,6 +103,7 @@ public:
         reported_ = GetPosition();
     }
     int GetPosition() const override { return int(SendMessageA(hwnd_, TBM_GETPOS, 0, 0)); }
+    void SetThumbLength(int length) override { SendMessageA(hwnd_, TBM_SETTHUMBLENGTH, WPARAM(length), 0); }
     void SetRange(int min, int max) override {
         SendMessageA(hwnd_, TBM_SETRANGEMIN, FALSE, min);
         SendMessageA(hwnd_, TBM_SETRANGEMAX, TRUE, max);

@@ -1,7 +1,8 @@
 // Win32 backend: form windows. Each form is a top-level window owned by the application
 // window; size changes are reported from WM_WINDOWPOSCHANGED (WM_SIZE carries only the
 // client size and does not come when just the outer size changes), paints blit the
-// form's pixel buffer, and key releases, close requests and WM_GETMINMAXINFO go to the form.
+// form's pixel buffer, and key releases, close requests, WM_GETMINMAXINFO and the changes
+// of screen density (WM_GETDPISCALEDSIZE, WM_DPICHANGED) go to the form.
 // Messages.h first: its constants share names with the system header's macros.
 #include "Messages.h"
 
@@ -147,6 +148,19 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CLOSE:
             win32::Guarded([&] { events_.CloseRequested(); });
             return 0;
+        case WM_GETDPISCALEDSIZE: {
+            auto& size = *reinterpret_cast<SIZE*>(lparam);
+            int width = int(size.cx), height = int(size.cy);
+            win32::Guarded([&] { events_.SizeForDensity(int(LOWORD(wparam)), width, height); });
+            size.cx = width, size.cy = height;
+            return TRUE;
+        }
+        case WM_DPICHANGED: {
+            const RECT& r = *reinterpret_cast<const RECT*>(lparam);
+            const Bounds suggested{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+            win32::Guarded([&] { events_.DensityChanged(int(HIWORD(wparam)), suggested); });
+            return 0;
+        }
         case WM_GETMINMAXINFO: {
             bool handled = false;
             win32::Guarded([&] { handled = events_.Message(message, reinterpret_cast<void*>(lparam)); });
@@ -204,9 +218,15 @@ std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds&
     return window;
 }
 
-void OuterSizeForClient(const WindowStyle& style, int& width, int& height) {
+// The frame at the given density where the system can tell it (Windows 10 1607 and
+// later), else at the desktop's one density.
+void OuterSizeForClient(const WindowStyle& style, int pixels_per_inch, int& width, int& height) {
+    static const auto adjust_for_density =
+        win32::SystemFunction<decltype(&AdjustWindowRectExForDpi)>("user32.dll", "AdjustWindowRectExForDpi");
     RECT r{0, 0, width, height};
-    AdjustWindowRectEx(&r, WindowStyleBits(style), FALSE, ExtendedStyleBits(style));
+    const DWORD bits = WindowStyleBits(style), ex = ExtendedStyleBits(style);
+    if (!adjust_for_density || !adjust_for_density(&r, bits, FALSE, ex, UINT(pixels_per_inch)))
+        AdjustWindowRectEx(&r, bits, FALSE, ex);
     width = int(r.right - r.left), height = int(r.bottom - r.top);
 }
 
