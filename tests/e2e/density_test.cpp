@@ -37,13 +37,6 @@ std::string describe(const RECT& r) {
            std::to_string(r.bottom);
 }
 
-int screen_density() {
-    const HDC screen = GetDC(nullptr);
-    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return ppi;
-}
-
 class PanelAtDensity : public ProgramTest, public testing::WithParamInterface<Layout> {};
 
 TEST_P(PanelAtDensity, IsScaledFromItsDefinitionWhileTheMeasurementStaysInDevicePixels) {

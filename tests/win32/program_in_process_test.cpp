@@ -10,12 +10,19 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "size_text.h"
 
 // After the program's headers: their constants share names with the system header's macros.
 #include <windows.h>
 #include <commctrl.h>
 
+#include "driver/windows.h"
+
 namespace {
+
+using orv::e2e::client_size;
+using orv::e2e::outer_size;
+using orv::e2e::screen_density;
 
 HWND FindOwnWindow(const char* window_class) {
     const HWND h = FindWindowA(window_class, nullptr);
@@ -84,29 +91,10 @@ const PanelLayout* LayoutFor(int ppi) {
     return nullptr;
 }
 
-int ScreenDensity() {
-    const HDC screen = GetDC(nullptr);
-    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return ppi;
-}
-
 LONG FontHeight(HWND control) {
     LOGFONTA font{};
     const auto handle = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
     return handle && GetObjectA(handle, sizeof font, &font) ? font.lfHeight : 0;
-}
-
-SIZE ClientSize(HWND h) {
-    RECT r{};
-    GetClientRect(h, &r);
-    return {r.right, r.bottom};
-}
-
-SIZE OuterSize(HWND h) {
-    RECT r{};
-    GetWindowRect(h, &r);
-    return {r.right - r.left, r.bottom - r.top};
 }
 
 // Sends WM_DPICHANGED as the system does when a window reaches a monitor of `ppi`.
@@ -117,8 +105,8 @@ void SendDensityChange(HWND h, int ppi, RECT suggested) {
 class PanelAtScreenDensity : public Program {
 protected:
     void SetUp() override {
-        layout = LayoutFor(ScreenDensity());
-        ASSERT_NE(layout, nullptr) << "no expected layout at " << ScreenDensity() << " ppi";
+        layout = LayoutFor(screen_density());
+        ASSERT_NE(layout, nullptr) << "no expected layout at " << screen_density() << " ppi";
         panel = FindOwnWindow("TForm2");
         ASSERT_NE(panel, nullptr);
         label = FindWindowExA(panel, nullptr, "Static", nullptr);
@@ -126,10 +114,10 @@ protected:
         ASSERT_TRUE(label && slider);
     }
     void ExpectLayout(const PanelLayout& want) {
-        const SIZE client = ClientSize(panel);
+        const SIZE client = client_size(panel);
         EXPECT_EQ(client.cx, want.client.cx);
         EXPECT_EQ(client.cy, want.client.cy);
-        EXPECT_EQ(ClientSize(slider).cy, want.slider_height);
+        EXPECT_EQ(client_size(slider).cy, want.slider_height);
         EXPECT_EQ(FontHeight(label), want.font_height);
     }
     const PanelLayout* layout = nullptr;
@@ -167,7 +155,7 @@ TEST_F(PanelAtScreenDensity, AChangeOfDensityRescalesThePanelInPlaceAndBack) {
 TEST_F(PanelAtScreenDensity, AChangeOfDensityKeepsTheMeasuringWindowsSizeInDevicePixels) {
     const HWND form = FindOwnWindow("TForm1");
     ASSERT_NE(form, nullptr);
-    const SIZE size = OuterSize(form);
+    const SIZE size = outer_size(form);
     const int other = layout->ppi == 144 ? 96 : 144;
     // The system proposes a place on the other monitor, at a size scaled by the density.
     SendDensityChange(form, other, {1200, 100, 1200 + size.cx * 3 / 2, 100 + size.cy * 3 / 2});
@@ -175,9 +163,9 @@ TEST_F(PanelAtScreenDensity, AChangeOfDensityKeepsTheMeasuringWindowsSizeInDevic
     GetWindowRect(form, &r);
     EXPECT_EQ(r.left, 1200);
     EXPECT_EQ(r.top, 100);
-    EXPECT_EQ(OuterSize(form).cx, size.cx) << "the outer size is the measurement";
-    EXPECT_EQ(OuterSize(form).cy, size.cy);
-    const std::string size_text = std::to_string(size.cx) + "/" + std::to_string(size.cy) + " px";
+    EXPECT_EQ(outer_size(form).cx, size.cx) << "the outer size is the measurement";
+    EXPECT_EQ(outer_size(form).cy, size.cy);
+    const std::string size_text = orv::size_text(size.cx, size.cy);
     char title[64] = {};
     GetWindowTextA(form, title, sizeof title);
     EXPECT_EQ(std::string(title), "Orvanthelix: " + size_text);

@@ -143,4 +143,11 @@ RECT work_area() {
     return r;
 }
 
+int screen_density() {
+    const HDC screen = GetDC(nullptr);
+    const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return ppi;
+}
+
 }  // namespace orv::e2e

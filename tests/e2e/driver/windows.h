@@ -63,7 +63,8 @@ bool move_and_wait(HWND h, int left, int top, DWORD timeout_ms = 3000);
 
 namespace orv::e2e {
 
-SIZE screen_size();  // the primary screen
-RECT work_area();    // the screen less the taskbar
+SIZE screen_size();    // the primary screen
+RECT work_area();      // the screen less the taskbar
+int screen_density();  // in pixels per inch, as the system reports it
 
 }  // namespace orv::e2e
