@@ -1,18 +1,34 @@
-// The seam between the toolkit and the window system. Everything the toolkit needs from
-// the platform goes through these few calls, and the platform reports back through
-// WindowEvents: the backend turns window-system events into calls on the toolkit and
-// keeps no program state of its own. The Win32 backend lives in win32/.
+// The seam between the toolkit and a window system. Everything the toolkit needs from the
+// platform goes through these calls, in the toolkit's own vocabulary: bounds in screen
+// pixels, the component library's virtual-key codes (VK_ESCAPE = 27, see Messages.h),
+// named system colours and a typed record for size limits. Each backend translates from
+// its own events into these and reports back through WindowEvents; the backend reports,
+// the toolkit decides. A report may come at once (Win32 answers a move before the call
+// returns) or later and different (an X server answers with ConfigureNotify, after the
+// window manager has had its say): the form keeps what it asked for and takes each report
+// as the truth. Failures of the window system throw backend::Error naming what failed.
+//
+// The backend keeps only what the window system itself holds for the whole process (on
+// Win32 the application's hidden owner window; on X11 the display connection); the
+// program's state stays in the toolkit.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "raster.h"
 
 namespace orv::backend {
+
+// What the window system refused, and why.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct Bounds {
     int left = 0, top = 0, width = 0, height = 0;
@@ -33,16 +49,43 @@ struct WindowStyle {
 
 enum ShiftBits : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
 
+// The limits of a window's outer size while the user drags its frame, and its size and
+// place when maximised. The backend fills in the window system's own values, the form
+// may change them.
+struct SizeLimits {
+    struct Point {
+        int x = 0, y = 0;
+        bool operator==(const Point&) const = default;
+    };
+    Point max_size, max_position, min_track, max_track;
+    bool operator==(const SizeLimits&) const = default;
+};
+
+enum class PointerButton { Left, Other };
+
 // What a window tells its form.
 class WindowEvents {
 public:
+    // The window's outer rectangle and client size as the window system now has them.
     virtual void BoundsChanged(const Bounds& outer, int client_width, int client_height) = 0;
     virtual void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) = 0;
-    // A key released in the window or, from_child, in one of its controls, before the control sees it.
+    // A key pressed or released in the window or, from_child, in one of its native
+    // controls, before the control sees it. `key` is a virtual-key code.
+    virtual void KeyDown(std::uint16_t& key, unsigned shift, bool from_child) = 0;
     virtual void KeyUp(std::uint16_t& key, unsigned shift, bool from_child) = 0;
+    // The pointer in the client area (client coordinates), for controls the toolkit
+    // draws; a window whose controls are native does not report it there.
+    virtual void PointerDown(int x, int y, PointerButton button) = 0;
+    virtual void PointerUp(int x, int y, PointerButton button) = 0;
+    virtual void PointerMoved(int x, int y) = 0;
+    // The wheel turned by `notches` at a client position: positive away from the user.
+    virtual void Wheel(int x, int y, int notches) = 0;
+    // The window became or stopped being the one that takes the keyboard.
+    virtual void FocusChanged(bool focused) = 0;
     virtual void CloseRequested() = 0;
-    // A message the form may answer itself; true means the default handling is skipped.
-    virtual bool Message(unsigned id, void* data) = 0;
+    // The size limits the window system is about to apply; true when the form answered,
+    // and then no other handling adds to its answer.
+    virtual bool QuerySizeLimits(SizeLimits& limits) = 0;
     // The window is about to move to a monitor of another density (pixels per inch): the
     // outer size it would take there. `width` and `height` come in as the size the window
     // system proposes.
@@ -58,7 +101,9 @@ protected:
 class Window {
 public:
     virtual ~Window() = default;
+    // The bounds as last reported by the window system.
     virtual Bounds GetBounds() const = 0;
+    // Asks for new bounds; the answer comes through WindowEvents::BoundsChanged.
     virtual void SetBounds(const Bounds& outer) = 0;
     virtual void GetClientSize(int& width, int& height) const = 0;
     virtual void SetCaption(const std::string& text) = 0;
@@ -68,11 +113,30 @@ public:
     virtual void Invalidate() = 0;
 };
 
-// A native control inside a form window.
+// A control inside a form window: a native one (the window system draws it and gives it
+// its input itself) or one the toolkit draws into the form's pixel buffer and feeds the
+// form's input to. The input calls and Draw do nothing for a native control.
 class ChildWindow {
 public:
     virtual ~ChildWindow() = default;
     virtual void SetBounds(const Bounds& bounds) = 0;  // in the parent's client coordinates
+    virtual void Draw(raster::PixelBuffer&) {}
+    virtual void PointerDown(int /*x*/, int /*y*/) {}
+    virtual void PointerUp(int /*x*/, int /*y*/) {}
+    virtual void PointerMoved(int /*x*/, int /*y*/) {}
+    virtual void Wheel(int /*notches*/) {}
+    virtual void KeyDown(std::uint16_t /*key*/) {}
+    virtual void SetFocused(bool /*focused*/) {}
+};
+
+// What a control tells its toolkit component.
+class ControlEvents {
+public:
+    // A control the toolkit draws looks different now: the form must compose it again.
+    virtual void NeedsRedraw() = 0;
+
+protected:
+    ~ControlEvents() = default;
 };
 
 struct FontSpec {
@@ -81,8 +145,8 @@ struct FontSpec {
     bool bold = false, italic = false, underline = false, strike_out = false;
 };
 
-// A line of text, centred or aligned at the top of its area, on a solid background. The
-// text is the control's window text, so tools that read windows can read it.
+// A line of text, centred or aligned at the top of its area, on a solid background. A
+// native label's text is its window text, so tools that read windows can read it.
 class Label : public ChildWindow {
 public:
     virtual void SetText(const std::string& text) = 0;
@@ -106,7 +170,7 @@ public:
     virtual void SetThumbLength(int length) = 0;
 };
 
-class TrackBarEvents {
+class TrackBarEvents : public ControlEvents {
 public:
     // The user moved the slider (mouse, keyboard or wheel) to a new position.
     virtual void PositionChanged(int position) = 0;
@@ -115,11 +179,14 @@ protected:
     ~TrackBarEvents() = default;
 };
 
+enum class SystemColour { ButtonFace, WindowText };
+
 // The application's own hidden window: the one taskbar entry, owner of every form.
 // `close_requested` runs when it is asked to close (from the taskbar).
 void CreateApplicationWindow(const std::string& title, std::function<void()> close_requested);
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment);
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment,
+                                   ControlEvents& events);
 // The track bar takes the keyboard focus whenever its window is activated.
 std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
                                          TrackBarEvents& events);
@@ -135,8 +202,9 @@ int ScreenWidth();
 int ScreenHeight();
 Bounds WorkArea();                      // of the primary monitor: the screen less the taskbar
 int PixelsPerInchAt(int x, int y);      // the density of the monitor showing that point (96 at 100 %)
-std::uint32_t SystemColor(int index);   // 0x00BBGGRR
+std::uint32_t SystemColor(SystemColour colour);  // 0x00RRGGBB
 std::string ExecutableTitle();          // the executable's file name without extension
-std::string_view Resource(const std::string& name);  // embedded data, empty when missing
+// Data embedded in the program under a form's class name ("TForm1"), empty when missing.
+std::string_view Resource(const std::string& name);
 
 }  // namespace orv::backend

@@ -1,4 +1,4 @@
-// TTrackBar on the system slider.
+// TTrackBar on the backend's slider: settings, range and the change notification.
 #include "ComCtrls.h"
 
 #include <algorithm>
@@ -67,6 +67,34 @@ void TTrackBar::ScaleFromDesign(int ppi, int design_ppi) {
     TControl::ScaleFromDesign(ppi, design_ppi);
     ThumbLength = mul_div(design_thumb_length_, ppi, design_ppi);
     if (native_) native_->SetThumbLength(ThumbLength);
+}
+
+void TTrackBar::Draw(raster::PixelBuffer& target) {
+    if (native_) native_->Draw(target);
+}
+
+void TTrackBar::SetFocused(bool focused) {
+    if (native_) native_->SetFocused(focused);
+}
+
+void TTrackBar::KeyDown(std::uint16_t key) {
+    if (native_) native_->KeyDown(key);
+}
+
+void TTrackBar::PointerDown(int x, int y) {
+    if (native_) native_->PointerDown(x, y);
+}
+
+void TTrackBar::PointerUp(int x, int y) {
+    if (native_) native_->PointerUp(x, y);
+}
+
+void TTrackBar::PointerMoved(int x, int y) {
+    if (native_) native_->PointerMoved(x, y);
+}
+
+void TTrackBar::Wheel(int notches) {
+    if (native_) native_->Wheel(notches);
 }
 
 void TTrackBar::BoundsChanged() {

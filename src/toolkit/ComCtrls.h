@@ -1,5 +1,6 @@
-// TTrackBar: the system's horizontal slider. OnChange runs whenever the user moves it, by
-// mouse, keyboard or wheel; never while the form definition is read.
+// TTrackBar: a horizontal slider, the system's own or one the toolkit draws, as the backend
+// provides. OnChange runs whenever the user moves it, by mouse, keyboard or wheel; never
+// while the form definition is read.
 #pragma once
 
 #include <memory>
@@ -36,6 +37,14 @@ public:
     bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
     void Loaded() override;
     void CreateHandle(backend::Window& parent) override;
+    void Draw(raster::PixelBuffer& target) override;
+    bool CanFocus() const override { return true; }
+    void SetFocused(bool focused) override;
+    void KeyDown(std::uint16_t key) override;
+    void PointerDown(int x, int y) override;
+    void PointerUp(int x, int y) override;
+    void PointerMoved(int x, int y) override;
+    void Wheel(int notches) override;
     // The thumb's length scales with the bounds.
     void ScaleFromDesign(int ppi, int design_ppi) override;
 
@@ -44,6 +53,7 @@ protected:
 
 private:
     void PositionChanged(int position) override;
+    void NeedsRedraw() override { Changed(); }
 
     int min_ = 0, max_ = 10, position_ = 0;
     int design_thumb_length_ = 20;

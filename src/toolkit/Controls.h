@@ -51,6 +51,15 @@ public:
     virtual void Loaded();
     // Native controls make their window here, once the parent form's window exists.
     virtual void CreateHandle(backend::Window&) {}
+    // Input for controls the toolkit draws, which a native control gets from the window
+    // system instead. Positions are in the form's client coordinates.
+    virtual bool CanFocus() const { return false; }
+    virtual void SetFocused(bool) {}
+    virtual void KeyDown(std::uint16_t /*key*/) {}
+    virtual void PointerDown(int /*x*/, int /*y*/) {}
+    virtual void PointerUp(int /*x*/, int /*y*/) {}
+    virtual void PointerMoved(int /*x*/, int /*y*/) {}
+    virtual void Wheel(int /*notches*/) {}
     // Lays the control out for a screen density of `ppi` from the definition's layout,
     // made at `design_ppi`, with MulDiv's rounding: the bounds, and in subclasses their
     // own fonts and sizes. Always from the definition, so that densities never drift.

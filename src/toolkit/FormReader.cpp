@@ -63,8 +63,11 @@ std::string PropertyReader::Identifier(const formdef::Property& p) const {
 }
 
 TColor PropertyReader::Color(const formdef::Property& p) const {
-    if (As<std::int64_t>(p)) return Integer(p);
-    return Enum<TColor>(p, {{"clBtnFace", clBtnFace}, {"clWindowText", clWindowText}, {"clBlack", clBlack}});
+    if (!As<std::int64_t>(p))
+        return Enum<TColor>(p, {{"clBtnFace", clBtnFace}, {"clWindowText", clWindowText}, {"clBlack", clBlack}});
+    const TColor color = Integer(p);
+    if (!IsKnownColor(color)) Fail(p, p.name + " is not a colour this toolkit knows");
+    return color;
 }
 
 unsigned PropertyReader::Set(const formdef::Property& p, std::initializer_list<std::pair<const char*, unsigned>> names) const {

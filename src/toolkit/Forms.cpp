@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "FormReader.h"
 #include "mul_div.h"
@@ -30,9 +31,7 @@ TForm::~TForm() {
 }
 
 void TForm::LoadForm(const std::string& class_name, const std::string& file_name) {
-    std::string resource = class_name;
-    std::transform(resource.begin(), resource.end(), resource.begin(), [](unsigned char c) { return std::toupper(c); });
-    const std::string_view text = backend::Resource(resource);
+    const std::string_view text = backend::Resource(class_name);
     if (text.empty()) throw formdef::Error(file_name, 0, "the form definition is not embedded in the program");
     class_name_ = class_name;
     ReadForm(*this, class_name, text, file_name);
@@ -128,18 +127,15 @@ void TForm::CreateWindowFromSettings() {
     bounds_ = outer;
     window_ = backend::CreateFormWindow(style, outer, *this);
     window_->GetClientSize(client_width_, client_height_);
-    bounds_ = window_->GetBounds();
+    bounds_ = reported_ = window_->GetBounds();
     window_->SetCaption(caption_);
     if (AlphaBlend) window_->SetAlpha(alpha_);
     for (TControl* c : controls_) c->CreateHandle(*window_);
 }
 
 void TForm::SetBounds(const backend::Bounds& outer) {
-    if (!window_) {
-        bounds_ = outer;
-        return;
-    }
-    window_->SetBounds(outer);  // reports back through BoundsChanged
+    bounds_ = outer;
+    if (window_) window_->SetBounds(outer);  // reports back through BoundsChanged, now or later
 }
 
 void TForm::SetClientWidth(int v) {
@@ -225,9 +221,9 @@ bool TForm::BindField(const std::string& name, TComponent* component) const {
 }
 
 void TForm::BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) {
-    const bool resized = outer.width != bounds_.width || outer.height != bounds_.height;
+    const bool resized = outer.width != reported_.width || outer.height != reported_.height;
     const bool client_resized = client_width != client_width_ || client_height != client_height_;
-    bounds_ = outer;
+    bounds_ = reported_ = outer;
     client_width_ = client_width, client_height_ = client_height;
     if (client_resized) Realign();
     if (resized && !loading_ && OnResize) OnResize(this);
@@ -267,17 +263,73 @@ void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
     blit(client_buffer_);
 }
 
+// A key in a native control reaches it from the window system; the form sees it first
+// only for key preview. Keys in the form itself go to the control that has the focus.
+void TForm::KeyDown(std::uint16_t& key, unsigned, bool from_child) {
+    if (from_child) return;
+    if (TControl* focused = FocusControl()) focused->KeyDown(key);
+}
+
 void TForm::KeyUp(std::uint16_t& key, unsigned shift, bool from_child) {
     if ((KeyPreview || !from_child) && OnKeyUp) OnKeyUp(this, key, TShiftState(shift));
 }
 
+TControl* TForm::FocusControl() const {
+    for (TControl* c : controls_)
+        if (c->CanFocus()) return c;
+    return nullptr;
+}
+
+TControl* TForm::ControlAt(int x, int y) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        const TControl* c = *it;
+        if (x >= c->GetLeft() && x < c->GetLeft() + c->GetWidth() && y >= c->GetTop() && y < c->GetTop() + c->GetHeight())
+            return *it;
+    }
+    return nullptr;
+}
+
+// A press belongs to the control under it until the button is released, wherever the
+// pointer goes meanwhile.
+void TForm::PointerDown(int x, int y, backend::PointerButton button) {
+    if (button != backend::PointerButton::Left) return;
+    pointer_capture_ = ControlAt(x, y);
+    if (pointer_capture_) pointer_capture_->PointerDown(x, y);
+}
+
+void TForm::PointerUp(int x, int y, backend::PointerButton button) {
+    if (button != backend::PointerButton::Left || !pointer_capture_) return;
+    std::exchange(pointer_capture_, nullptr)->PointerUp(x, y);
+}
+
+void TForm::PointerMoved(int x, int y) {
+    if (pointer_capture_) pointer_capture_->PointerMoved(x, y);
+}
+
+// The wheel turns the control under the pointer, or else the one with the focus.
+void TForm::Wheel(int x, int y, int notches) {
+    TControl* c = ControlAt(x, y);
+    if (!c || !c->CanFocus()) c = FocusControl();
+    if (c) c->Wheel(notches);
+}
+
+void TForm::FocusChanged(bool focused) {
+    if (TControl* c = FocusControl()) c->SetFocused(focused);
+}
+
 void TForm::CloseRequested() { Close(); }
 
-bool TForm::Message(unsigned id, void* data) {
-    if (id != WM_GETMINMAXINFO || !min_max_handler_) return false;
+bool TForm::QuerySizeLimits(backend::SizeLimits& limits) {
+    if (!min_max_handler_) return false;
+    const auto to_point = [](backend::SizeLimits::Point p) { return TPoint{p.x, p.y}; };
+    const auto from_point = [](TPoint p) { return backend::SizeLimits::Point{int(p.x), int(p.y)}; };
+    TMinMaxInfo info{{}, to_point(limits.max_size), to_point(limits.max_position), to_point(limits.min_track),
+                     to_point(limits.max_track)};
     TWMGetMinMaxInfo message;
-    message.MinMaxInfo = static_cast<TMinMaxInfo*>(data);
+    message.MinMaxInfo = &info;
     min_max_handler_(message);
+    limits = {from_point(info.ptMaxSize), from_point(info.ptMaxPosition), from_point(info.ptMinTrackSize),
+              from_point(info.ptMaxTrackSize)};
     return true;
 }
 

@@ -116,7 +116,8 @@ protected:
     template <class C> void Publish(const char* name, C*& field) {
         fields_[name] = [&field](TComponent* c) { return (field = dynamic_cast<C*>(c)) != nullptr; };
     }
-    // A handler for the window message WM_GETMINMAXINFO; it replaces all other handling.
+    // A handler for the size limits (WM_GETMINMAXINFO on Win32, the normal hints on X11);
+    // it replaces all other handling.
     template <class F> void PublishMessage(void (F::*handler)(TWMGetMinMaxInfo&)) {
         min_max_handler_ = [this, handler](TWMGetMinMaxInfo& m) { (static_cast<F*>(this)->*handler)(m); };
     }
@@ -126,8 +127,13 @@ protected:
     void LoadForm(const std::string& class_name, const std::string& file_name);
 
 private:
+    // Keeps the bounds asked for, so that code reads them back at once, and asks the
+    // window system; its report, whenever it comes, is the truth (BoundsChanged).
     void SetBounds(const backend::Bounds& outer);
     backend::WindowStyle Style() const;
+    // The control that takes the keyboard while the form has it: the first that can.
+    TControl* FocusControl() const;
+    TControl* ControlAt(int x, int y) const;
     // Lays the definition out for the density of the monitor the form opens on, before
     // the window exists: the client size, the fonts and the children.
     void ScaleToMonitor();
@@ -142,9 +148,15 @@ private:
     // backend::WindowEvents
     void BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) override;
     void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) override;
+    void KeyDown(std::uint16_t& key, unsigned shift, bool from_child) override;
     void KeyUp(std::uint16_t& key, unsigned shift, bool from_child) override;
+    void PointerDown(int x, int y, backend::PointerButton button) override;
+    void PointerUp(int x, int y, backend::PointerButton button) override;
+    void PointerMoved(int x, int y) override;
+    void Wheel(int x, int y, int notches) override;
+    void FocusChanged(bool focused) override;
     void CloseRequested() override;
-    bool Message(unsigned id, void* data) override;
+    bool QuerySizeLimits(backend::SizeLimits& limits) override;
     void SizeForDensity(int pixels_per_inch, int& width, int& height) override;
     void DensityChanged(int pixels_per_inch, const backend::Bounds& suggested) override;
 
@@ -154,8 +166,10 @@ private:
     struct Design {
         int ppi = 96, width = 0, height = 0, client_width = 0, client_height = 0, font_height = 0;
     } design_;
-    backend::Bounds bounds_;
+    backend::Bounds bounds_;    // as last asked for or reported, whichever came later
+    backend::Bounds reported_;  // as the window system last reported them
     int client_width_ = 0, client_height_ = 0;
+    TControl* pointer_capture_ = nullptr;  // the control a press began on, until release
     std::string caption_;
     std::uint8_t alpha_ = 255;
     bool visible_ = false;

@@ -7,9 +7,14 @@
 
 namespace orv::vcl {
 
+bool IsKnownColor(TColor color) {
+    return color == clBtnFace || color == clWindowText || (std::uint32_t(color) & 0xFF000000u) == 0;
+}
+
 std::uint32_t ColorToRgb(TColor color) {
-    const auto c = std::uint32_t(color);
-    const std::uint32_t bgr = c & 0x80000000u ? backend::SystemColor(int(c & 0xff)) : c;
+    if (color == clBtnFace) return backend::SystemColor(backend::SystemColour::ButtonFace);
+    if (color == clWindowText) return backend::SystemColor(backend::SystemColour::WindowText);
+    const auto bgr = std::uint32_t(color);
     return ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff);
 }
 

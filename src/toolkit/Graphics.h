@@ -1,5 +1,6 @@
 // Colours, fonts and pictures. A TColor is 0x00BBGGRR, or a system colour (high bit set,
-// low byte the system colour index) that the backend resolves when drawing.
+// low byte the component library's system colour index), which the toolkit names and the
+// window system gives the value of.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@ constexpr TColor clBlack = 0x000000;
 
 // The colour as 0x00RRGGBB, system colours resolved.
 std::uint32_t ColorToRgb(TColor color);
+// A TColor this toolkit can draw: any 0x00BBGGRR, or one of the system colours above.
+bool IsKnownColor(TColor color);
 
 constexpr int DEFAULT_CHARSET = 1;
 
@@ -34,7 +37,8 @@ struct TFont {
     bool operator==(const TFont&) const = default;
 };
 
-// A PNG picture, decoded once and kept with its most recent scaled copy.
+// A PNG picture, decoded once and kept premultiplied with its halvings for drawing at
+// any size (raster::ScaledPicture); nothing scaled is kept between draws.
 class TPngImage {
 public:
     // Throws std::runtime_error with the decoder's message when the data is not a valid PNG.

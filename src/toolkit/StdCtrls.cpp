@@ -1,4 +1,4 @@
-// TLabel on a native text control.
+// TLabel on the backend's text control.
 #include "StdCtrls.h"
 
 #include "FormReader.h"
@@ -32,9 +32,13 @@ void TLabel::CreateHandle(backend::Window& parent) {
     const backend::TextAlignment align = Alignment == TAlignment::taCenter        ? backend::TextAlignment::Center
                                          : Alignment == TAlignment::taRightJustify ? backend::TextAlignment::Right
                                                                                   : backend::TextAlignment::Left;
-    native_ = backend::CreateLabel(parent, BoundsRect(), align);
+    native_ = backend::CreateLabel(parent, BoundsRect(), align, *this);
     ApplyLook();
     native_->SetText(caption_);
+}
+
+void TLabel::Draw(raster::PixelBuffer& target) {
+    if (native_) native_->Draw(target);
 }
 
 void TLabel::Loaded() {

@@ -1,4 +1,5 @@
-// TLabel: one line of text in its own font, aligned in its area on the form's colour.
+// TLabel: one line of text in its own font, aligned in its area on the form's colour: a
+// native text control, or one the toolkit draws, as the backend provides.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,7 @@ namespace orv::vcl {
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-class TLabel : public TControl {
+class TLabel : public TControl, private backend::ControlEvents {
 public:
     explicit TLabel(TComponent* AOwner);
     ~TLabel() override;
@@ -26,6 +27,7 @@ public:
 
     bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
     void CreateHandle(backend::Window& parent) override;
+    void Draw(raster::PixelBuffer& target) override;
     void Loaded() override;
     // Its own font scales with the bounds; a parent's font is scaled by the parent.
     void ScaleFromDesign(int ppi, int design_ppi) override;
@@ -35,6 +37,7 @@ protected:
 
 private:
     void ApplyLook();  // the font and colours, to the native control
+    void NeedsRedraw() override { Changed(); }
 
     std::string caption_;
     int design_font_height_ = 0;

@@ -3,6 +3,7 @@
 // chain. Each test starts the program afresh, so CTest runs each in a process of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -28,8 +29,8 @@ void Start(int w, int h, int taskbar = 40, int ppi = 96) {
     desktop().screen_width = w, desktop().screen_height = h;
     desktop().pixels_per_inch = ppi;
     desktop().work_area = {0, 0, w, h - taskbar};
-    desktop().resources["TFORM1"] = ReadFile(ORV_FORMS_DIR "/Unit1.dfm");
-    desktop().resources["TFORM2"] = ReadFile(ORV_FORMS_DIR "/Unit2.dfm");
+    desktop().resources["TForm1"] = ReadFile(ORV_FORMS_DIR "/Unit1.dfm");
+    desktop().resources["TForm2"] = ReadFile(ORV_FORMS_DIR "/Unit2.dfm");
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
@@ -119,14 +120,41 @@ TEST(Program, SliderSetsTheOpacity) {
 
 TEST(Program, OnlyTheMinimumTrackingSizeIsLifted) {
     Start(1920, 1080);
-    TMinMaxInfo info{{1, 2}, {3, 4}, {5, 6}, {112, 27}, {9, 10}};
-    ASSERT_TRUE(Measuring().events.Message(WM_GETMINMAXINFO, &info)) << "the handler replaces the default handling";
-    EXPECT_EQ(info.ptMinTrackSize.x, 0);
-    EXPECT_EQ(info.ptMinTrackSize.y, 0);
-    EXPECT_EQ(info.ptReserved.x, 1);
-    EXPECT_EQ(info.ptMaxSize.y, 4);
-    EXPECT_EQ(info.ptMaxPosition.x, 5);
-    EXPECT_EQ(info.ptMaxTrackSize.y, 10);
+    const orv::backend::SizeLimits system{{3, 4}, {5, 6}, {112, 27}, {9, 10}};
+    orv::backend::SizeLimits limits = system;
+    ASSERT_TRUE(Measuring().events.QuerySizeLimits(limits)) << "the handler replaces the default handling";
+    EXPECT_EQ(limits.min_track, (orv::backend::SizeLimits::Point{0, 0}));
+    limits.min_track = system.min_track;
+    EXPECT_EQ(limits, system) << "nothing but the minimum tracking size may change";
+    orv::backend::SizeLimits panel = system;
+    EXPECT_FALSE(Panel().events.QuerySizeLimits(panel)) << "the panel leaves its limits to the system";
+}
+
+// As an X server does: sizes are reported after the call that asked for them, and the
+// window manager may change them.
+TEST(Program, StartsRightWhenSizesAreReportedLate) {
+    desktop().late_reports = true;
+    Start(1920, 1080);
+    desktop().DeliverReports();
+    EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540}));
+    EXPECT_EQ(Panel().bounds.left, 480);
+    EXPECT_EQ(Panel().bounds.top, 790) << "placed from the size asked for, before any report";
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+    EXPECT_EQ(PanelLabel().text, "960/540 px");
+}
+
+TEST(Program, AReportThatDiffersFromTheRequestIsTheTruth) {
+    Start(1920, 1080);
+    desktop().late_reports = true;
+    desktop().manage = [](const orv::backend::Bounds& asked) {  // a window manager with a 150 x 60 minimum
+        return orv::backend::Bounds{asked.left, asked.top, std::max(asked.width, 150), std::max(asked.height, 60)};
+    };
+    Form1->Width = 20;
+    EXPECT_EQ(Form1->Width, 20) << "what was asked, until the window system answers";
+    desktop().DeliverReports();
+    EXPECT_EQ(Form1->Width, 150);
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 150/540 px");
+    EXPECT_EQ(PanelLabel().text, "150/540 px");
 }
 
 TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {

@@ -34,8 +34,19 @@ FakeWindow::FakeWindow(const backend::WindowStyle& s, const backend::Bounds& out
 
 FakeWindow::~FakeWindow() { std::erase(desktop().windows, this); }
 
+void Desktop::DeliverReports() {
+    for (FakeWindow* w : std::vector<FakeWindow*>(windows))
+        if (w->report_pending) w->Report();
+}
+
 void FakeWindow::SetBounds(const backend::Bounds& outer) {
-    bounds = outer;
+    bounds = desktop().manage ? desktop().manage(outer) : outer;
+    if (desktop().late_reports) report_pending = true;
+    else Report();
+}
+
+void FakeWindow::Report() {
+    report_pending = false;
     int cw = 0, ch = 0;
     GetClientSize(cw, ch);
     events.BoundsChanged(bounds, cw, ch);
@@ -85,8 +96,8 @@ void OuterSizeForClient(const WindowStyle& style, int, int& width, int& height) 
     width += fw, height += fh;
 }
 
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment) {
-    auto label = std::make_unique<fake::FakeLabel>();
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment, ControlEvents& events) {
+    auto label = std::make_unique<fake::FakeLabel>(events);
     label->bounds = bounds;
     static_cast<fake::FakeWindow&>(parent).children.push_back(label.get());
     return label;
@@ -108,7 +119,7 @@ int ScreenWidth() { return desktop().screen_width; }
 int ScreenHeight() { return desktop().screen_height; }
 Bounds WorkArea() { return desktop().work_area; }
 int PixelsPerInchAt(int, int) { return desktop().pixels_per_inch; }
-std::uint32_t SystemColor(int index) { return index == 15 ? 0xf0f0f0 : 0x000000; }
+std::uint32_t SystemColor(SystemColour colour) { return colour == SystemColour::ButtonFace ? 0xf0f0f0 : 0x000000; }
 std::string ExecutableTitle() { return "Orvanthelix"; }
 
 std::string_view Resource(const std::string& name) {

@@ -1,8 +1,10 @@
 // An in-memory window system for native tests of the toolkit and the program's units:
-// windows keep their bounds, captions and opacity, report size changes back at once as
-// the real system does, and tests play the user by calling the events directly.
+// windows keep their bounds, captions and opacity and report size changes back, at once
+// as Win32 does or, with late_reports, only when the test delivers them, as an X server
+// does; tests play the user by calling the events directly.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,10 @@ struct Desktop {
     int screen_width = 1920, screen_height = 1080;
     backend::Bounds work_area{0, 0, 1920, 1040};
     int pixels_per_inch = 96;  // of every monitor
+    // Bounds asked for are reported only by DeliverReports, after the window manager
+    // (`manage`, when set) has had its say about them.
+    bool late_reports = false;
+    std::function<backend::Bounds(const backend::Bounds& asked)> manage;
     std::map<std::string, std::string> resources;
     std::vector<FakeWindow*> windows;
     std::vector<FakeTrackBar*> track_bars;
@@ -27,6 +33,7 @@ struct Desktop {
     int loops_run = 0;
 
     FakeWindow* Find(const std::string& class_name) const;
+    void DeliverReports();
 };
 
 Desktop& desktop();
@@ -52,8 +59,11 @@ struct FakeWindow : backend::Window {
     void MoveToDensity(int pixels_per_inch, const backend::Bounds& suggested);
     raster::PixelBuffer Paint();
 
+    void Report();
+
     backend::WindowStyle style;
     backend::Bounds bounds;
+    bool report_pending = false;
     backend::WindowEvents& events;
     std::string caption;
     std::uint8_t alpha = 255;
@@ -78,9 +88,11 @@ struct FakeTrackBar : backend::TrackBar {
 };
 
 struct FakeLabel : backend::Label {
+    explicit FakeLabel(backend::ControlEvents& e) : events(e) {}
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
     void SetText(const std::string& t) override { text = t; }
     void SetLook(const backend::FontSpec& f, std::uint32_t, std::uint32_t) override { font = f; }
+    backend::ControlEvents& events;
     backend::Bounds bounds;
     std::string text;
     backend::FontSpec font;

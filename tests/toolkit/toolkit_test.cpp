@@ -55,7 +55,7 @@ end
 )";
 
 std::unique_ptr<TTestForm> MakeForm(const std::string& text = kTestForm) {
-    desktop().resources["TTESTFORM"] = text;
+    desktop().resources["TTestForm"] = text;
     return std::make_unique<TTestForm>(nullptr);
 }
 
@@ -109,7 +109,7 @@ TEST(FormReading, FaultsNameTheFileLineAndName) {
 }
 
 TEST(FormReading, MissingDefinitionIsAnError) {
-    desktop().resources.erase("TTESTFORM");
+    desktop().resources.erase("TTestForm");
     EXPECT_THROW(TTestForm(nullptr), orv::formdef::Error);
 }
 
@@ -179,7 +179,7 @@ TEST(FormBehaviour, CloseOfAFormThatIsNotMainRunsOnCloseThenHides) {
 
 TEST(FormBehaviour, TheMainFormsCloseEndsTheApplication) {
     TTestForm* main = nullptr;
-    desktop().resources["TTESTFORM"] = kTestForm;
+    desktop().resources["TTestForm"] = kTestForm;
     Application->CreateForm(main);
     ASSERT_EQ(Application->MainForm(), main);
     EXPECT_EQ(Application->Title(), "Orvanthelix");

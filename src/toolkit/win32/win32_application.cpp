@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellscalingapi.h>
 
+#include <cctype>
 #include <string>
 
 #include "Backend.h"
@@ -41,6 +42,17 @@ void (*SystemExport(const char* dll, const char* name))() {
 
 void ReportException(const std::exception& e) { ShowError(application_title, e.what()); }
 
+void Check(bool ok, const std::string& what) {
+    if (ok) return;
+    const DWORD code = GetLastError();
+    char buffer[256] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        buffer, sizeof buffer, nullptr);
+    std::string reason(buffer, length);
+    reason.erase(reason.find_last_not_of("\r\n .") + 1);
+    throw Error(what + " (error " + std::to_string(code) + (reason.empty() ? "" : ": " + reason) + ")");
+}
+
 }  // namespace win32
 
 void CreateApplicationWindow(const std::string& title, std::function<void()> close_requested) {
@@ -56,12 +68,13 @@ void CreateApplicationWindow(const std::string& title, std::function<void()> clo
     wc.hIconSm = icon;
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.lpszClassName = "TApplication";
-    RegisterClassExA(&wc);
+    win32::Check(RegisterClassExA(&wc) != 0, "cannot register the application's window class");
     // Zero-sized and shown: the taskbar lists it, the screen shows nothing of it.
     application_window = CreateWindowExA(0, "TApplication", title.c_str(),
                                          WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                                          GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                                          nullptr, nullptr, instance, nullptr);
+    win32::Check(application_window != nullptr, "cannot create the application's window");
     SendMessageA(application_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     ShowWindow(application_window, SW_SHOWNOACTIVATE);
 }
@@ -104,7 +117,10 @@ int PixelsPerInchAt(int x, int y) {
     return density > 0 ? density : 96;
 }
 
-std::uint32_t SystemColor(int index) { return GetSysColor(index); }
+std::uint32_t SystemColor(SystemColour colour) {
+    const COLORREF c = GetSysColor(colour == SystemColour::ButtonFace ? COLOR_BTNFACE : COLOR_WINDOWTEXT);
+    return std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
+}
 
 std::string ExecutableTitle() {
     char path[MAX_PATH] = {};
@@ -114,8 +130,11 @@ std::string ExecutableTitle() {
     return name.substr(0, name.rfind('.'));
 }
 
+// The resource compiler stores names in capitals, as Windows looks them up.
 std::string_view Resource(const std::string& name) {
-    const HRSRC found = FindResourceA(nullptr, name.c_str(), reinterpret_cast<LPCSTR>(RT_RCDATA));
+    std::string stored = name;
+    for (char& c : stored) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const HRSRC found = FindResourceA(nullptr, stored.c_str(), reinterpret_cast<LPCSTR>(RT_RCDATA));
     if (!found) return {};
     const HGLOBAL loaded = LoadResource(nullptr, found);
     const void* data = loaded ? LockResource(loaded) : nullptr;

@@ -1,10 +1,12 @@
-// Shared by the Win32 backend's files: the application window, the way an exception
-// escaping a handler is reported, and how form windows and their native controls meet.
+// Shared by the Win32 backend's files: the application window, how failures are reported
+// (the system's refusals as backend::Error, an exception escaping a handler in a message
+// box), and how form windows and their native controls meet.
 #pragma once
 
 #include <windows.h>
 
 #include <exception>
+#include <string>
 
 #include "Backend.h"
 
@@ -12,6 +14,9 @@ namespace orv::backend::win32 {
 
 HWND ApplicationWindow();
 void ReportException(const std::exception& e);
+
+// Throws backend::Error with `what` and the system's reason (GetLastError) unless `ok`.
+void Check(bool ok, const std::string& what);
 
 // Runs `handler`; an exception escaping it is shown in a message box and the loop goes on.
 template <class F> void Guarded(F&& handler) {

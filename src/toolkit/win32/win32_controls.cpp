@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+
 #include "Backend.h"
 #include "win32/win32_backend.h"
 
@@ -15,12 +17,15 @@ namespace {
 COLORREF ToColorRef(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
 
 HWND CreateChild(Window& parent, const char* window_class, DWORD style, const Bounds& b) {
-    return CreateWindowExA(0, window_class, "", WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width, b.height,
-                           win32::Handle(parent), nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND child = CreateWindowExA(0, window_class, "", WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width,
+                                       b.height, win32::Handle(parent), nullptr, GetModuleHandleA(nullptr), nullptr);
+    win32::Check(child != nullptr, std::string("cannot create a control of class ") + window_class);
+    return child;
 }
 
 void MoveChild(HWND hwnd, const Bounds& b) {
-    SetWindowPos(hwnd, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    win32::Check(SetWindowPos(hwnd, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE),
+                 "cannot move or resize a control");
 }
 
 class StaticLabel final : public Label, public win32::ReflectingChild {
@@ -39,11 +44,14 @@ public:
     }
 
     void SetBounds(const Bounds& bounds) override { MoveChild(hwnd_, bounds); }
-    void SetText(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
+    void SetText(const std::string& text) override {
+        win32::Check(SetWindowTextA(hwnd_, text.c_str()), "cannot set a label's text");
+    }
     void SetLook(const FontSpec& f, std::uint32_t text_rgb, std::uint32_t back_rgb) override {
         const HFONT font = CreateFontA(f.height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
                                        f.strike_out, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.name.c_str());
+        win32::Check(font != nullptr, "cannot create the font " + f.name);
         SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         if (font_) DeleteObject(font_);
         font_ = font;
@@ -51,6 +59,7 @@ public:
         back_ = ToColorRef(back_rgb);
         if (brush_) DeleteObject(brush_);
         brush_ = CreateSolidBrush(back_);
+        win32::Check(brush_ != nullptr, "cannot create a label's background brush");
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
 
@@ -76,7 +85,7 @@ public:
             INITCOMMONCONTROLSEX init{sizeof init, ICC_BAR_CLASSES};
             return InitCommonControlsEx(&init) != FALSE;
         }();
-        (void)registered;
+        win32::Check(registered, "cannot register the common controls' trackbar");
         DWORD style = WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | TBS_FIXEDLENGTH;
         if (s.show_selection) style |= TBS_ENABLESELRANGE;
         hwnd_ = CreateChild(parent, TRACKBAR_CLASSA, style, bounds);
@@ -162,7 +171,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment) {
+// A native label never needs the form to draw it.
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment, ControlEvents&) {
     return std::make_unique<StaticLabel>(parent, bounds, alignment);
 }
 

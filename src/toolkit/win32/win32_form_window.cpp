@@ -1,14 +1,12 @@
 // Win32 backend: form windows. Each form is a top-level window owned by the application
 // window; size changes are reported from WM_WINDOWPOSCHANGED (WM_SIZE carries only the
 // client size and does not come when just the outer size changes), paints blit the
-// form's pixel buffer, and key releases, close requests, WM_GETMINMAXINFO and the changes
+// form's pixel buffer, and keys (Win32's virtual-key codes are the toolkit's), the
+// pointer, the focus, close requests, the size limits (WM_GETMINMAXINFO) and the changes
 // of screen density (WM_GETDPISCALEDSIZE, WM_DPICHANGED) go to the form.
-// Messages.h first: its constants share names with the system header's macros.
-#include "Messages.h"
-
 #include <windows.h>
+#include <windowsx.h>
 
-#include <cstddef>
 #include <set>
 
 #include "Backend.h"
@@ -18,8 +16,8 @@ namespace orv::backend {
 
 namespace {
 
-static_assert(sizeof(vcl::TMinMaxInfo) == sizeof(MINMAXINFO));
-static_assert(offsetof(vcl::TMinMaxInfo, ptMinTrackSize) == offsetof(MINMAXINFO, ptMinTrackSize));
+SizeLimits::Point ToPoint(POINT p) { return {int(p.x), int(p.y)}; }
+POINT ToPOINT(SizeLimits::Point p) { return {p.x, p.y}; }
 
 DWORD WindowStyleBits(const WindowStyle& s) {
     DWORD style = WS_CAPTION | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
@@ -49,15 +47,20 @@ public:
         return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
     }
     void SetBounds(const Bounds& b) override {
-        SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        win32::Check(SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE),
+                     "cannot move or resize a window");
     }
     void GetClientSize(int& width, int& height) const override {
         RECT r{};
         GetClientRect(hwnd_, &r);
         width = int(r.right), height = int(r.bottom);
     }
-    void SetCaption(const std::string& text) override { SetWindowTextA(hwnd_, text.c_str()); }
-    void SetAlpha(std::uint8_t alpha) override { SetLayeredWindowAttributes(hwnd_, 0, alpha, LWA_ALPHA); }
+    void SetCaption(const std::string& text) override {
+        win32::Check(SetWindowTextA(hwnd_, text.c_str()), "cannot set a window's title");
+    }
+    void SetAlpha(std::uint8_t alpha) override {
+        win32::Check(SetLayeredWindowAttributes(hwnd_, 0, alpha, LWA_ALPHA), "cannot set a window's opacity");
+    }
     void Show(bool activate) override {
         ShowWindow(hwnd_, activate ? SW_SHOW : SW_SHOWNA);
         if (activate) SetForegroundWindow(hwnd_);
@@ -74,6 +77,7 @@ private:
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
     void ReportBounds();
     void Paint();
+    void ReportSizeLimits(MINMAXINFO& info, bool& handled);
 
     HWND hwnd_ = nullptr;
     HWND focus_child_ = nullptr;
@@ -82,7 +86,7 @@ private:
 
 void RegisterFormClass(const std::string& name, WNDPROC proc) {
     static std::set<std::string> registered;
-    if (!registered.insert(name).second) return;
+    if (registered.count(name)) return;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -90,14 +94,16 @@ void RegisterFormClass(const std::string& name, WNDPROC proc) {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.lpszClassName = name.c_str();
-    RegisterClassExA(&wc);
+    win32::Check(RegisterClassExA(&wc) != 0, "cannot register the window class " + name);
+    registered.insert(name);
 }
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) : events_(events) {
     RegisterFormClass(style.class_name, Proc);
-    CreateWindowExA(ExtendedStyleBits(style), style.class_name.c_str(), "", WindowStyleBits(style), outer.left,
-                    outer.top, outer.width, outer.height, win32::ApplicationWindow(), nullptr,
-                    GetModuleHandleA(nullptr), this);
+    const HWND created = CreateWindowExA(ExtendedStyleBits(style), style.class_name.c_str(), "",
+                                         WindowStyleBits(style), outer.left, outer.top, outer.width, outer.height,
+                                         win32::ApplicationWindow(), nullptr, GetModuleHandleA(nullptr), this);
+    win32::Check(created != nullptr, "cannot create the window " + style.class_name);
 }
 
 LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -122,18 +128,49 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_ERASEBKGND:
             return 1;  // every paint covers the whole client area
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            auto key = std::uint16_t(wparam);
+            win32::Guarded([&] { events_.KeyDown(key, win32::ShiftState(), false); });
+            break;
+        }
         case WM_KEYUP:
         case WM_SYSKEYUP: {
             auto key = std::uint16_t(wparam);
             win32::Guarded([&] { events_.KeyUp(key, win32::ShiftState(), false); });
             break;
         }
-        case WM_ACTIVATE:
-            if (LOWORD(wparam) != WA_INACTIVE && focus_child_) {
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: {
+            const PointerButton button = message == WM_LBUTTONDOWN ? PointerButton::Left : PointerButton::Other;
+            win32::Guarded([&] { events_.PointerDown(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), button); });
+            break;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP: {
+            const PointerButton button = message == WM_LBUTTONUP ? PointerButton::Left : PointerButton::Other;
+            win32::Guarded([&] { events_.PointerUp(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), button); });
+            break;
+        }
+        case WM_MOUSEMOVE:
+            win32::Guarded([&] { events_.PointerMoved(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)); });
+            break;
+        case WM_MOUSEWHEEL: {
+            POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};  // screen coordinates
+            ScreenToClient(hwnd_, &at);
+            const int notches = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA;
+            if (notches != 0) win32::Guarded([&] { events_.Wheel(int(at.x), int(at.y), notches); });
+            break;
+        }
+        case WM_ACTIVATE: {
+            const bool active = LOWORD(wparam) != WA_INACTIVE;
+            win32::Guarded([&] { events_.FocusChanged(active); });
+            if (active && focus_child_) {
                 SetFocus(focus_child_);
                 return 0;
             }
             break;
+        }
         case WM_SETFOCUS:
             if (focus_child_) SetFocus(focus_child_);
             return 0;
@@ -163,7 +200,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case WM_GETMINMAXINFO: {
             bool handled = false;
-            win32::Guarded([&] { handled = events_.Message(message, reinterpret_cast<void*>(lparam)); });
+            win32::Guarded([&] { ReportSizeLimits(*reinterpret_cast<MINMAXINFO*>(lparam), handled); });
             if (handled) return 0;
             break;
         }
@@ -177,6 +214,18 @@ void FormWindow::ReportBounds() {
     int cw = 0, ch = 0;
     GetClientSize(cw, ch);
     events_.BoundsChanged(GetBounds(), cw, ch);
+}
+
+// The system's limits go to the form as they are, and its answer replaces them.
+void FormWindow::ReportSizeLimits(MINMAXINFO& info, bool& handled) {
+    SizeLimits limits{ToPoint(info.ptMaxSize), ToPoint(info.ptMaxPosition), ToPoint(info.ptMinTrackSize),
+                      ToPoint(info.ptMaxTrackSize)};
+    handled = events_.QuerySizeLimits(limits);
+    if (!handled) return;
+    info.ptMaxSize = ToPOINT(limits.max_size);
+    info.ptMaxPosition = ToPOINT(limits.max_position);
+    info.ptMinTrackSize = ToPOINT(limits.min_track);
+    info.ptMaxTrackSize = ToPOINT(limits.max_track);
 }
 
 void FormWindow::Paint() {
