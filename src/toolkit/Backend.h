@@ -110,6 +110,7 @@ public:
     virtual void SetAlpha(std::uint8_t alpha) = 0;
     virtual void Show(bool activate) = 0;
     virtual void Hide() = 0;
+    virtual void Minimize() = 0;
     virtual void Invalidate() = 0;
 };
 
@@ -141,7 +142,8 @@ protected:
 
 struct FontSpec {
     std::string name;
-    int height = 0;  // negative: character height in pixels
+    int height = 0;   // negative: character height in pixels
+    int charset = 1;  // the character set asked for; 1 is DEFAULT_CHARSET
     bool bold = false, italic = false, underline = false, strike_out = false;
 };
 
@@ -194,7 +196,8 @@ std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, c
 // of `pixels_per_inch` (the frame and title bar grow with the density).
 void OuterSizeForClient(const WindowStyle& style, int pixels_per_inch, int& width, int& height);
 
-void RunMessageLoop();   // until Quit
+// Dispatches events until Quit; `after_each_event` runs once each event has been handled.
+void RunMessageLoop(const std::function<void()>& after_each_event);
 void Quit();
 void ShowError(const std::string& title, const std::string& text);
 

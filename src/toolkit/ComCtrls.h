@@ -39,6 +39,7 @@ public:
     void CreateHandle(backend::Window& parent) override;
     void Draw(raster::PixelBuffer& target) override;
     bool CanFocus() const override { return true; }
+    int GetTabOrder() const override { return TabOrder; }
     void SetFocused(bool focused) override;
     void KeyDown(std::uint16_t key) override;
     void PointerDown(int x, int y) override;

@@ -54,6 +54,7 @@ public:
     // Input for controls the toolkit draws, which a native control gets from the window
     // system instead. Positions are in the form's client coordinates.
     virtual bool CanFocus() const { return false; }
+    virtual int GetTabOrder() const { return 0; }  // the focus goes to the lowest first
     virtual void SetFocused(bool) {}
     virtual void KeyDown(std::uint16_t /*key*/) {}
     virtual void PointerDown(int /*x*/, int /*y*/) {}

@@ -174,6 +174,11 @@ void TForm::Close() {
     if (action == TCloseAction::caNone) return;
     if (Application->MainForm() == this) Application->Terminate();
     else if (action == TCloseAction::caHide) Hide();
+    else if (action == TCloseAction::caMinimize && window_) window_->Minimize();
+    else if (action == TCloseAction::caFree) {
+        Hide();
+        Application->Release(this);  // destroyed once the event that closed it is handled
+    }
 }
 
 void TForm::InsertControl(TControl* control) {
@@ -275,9 +280,10 @@ void TForm::KeyUp(std::uint16_t& key, unsigned shift, bool from_child) {
 }
 
 TControl* TForm::FocusControl() const {
+    TControl* first = nullptr;
     for (TControl* c : controls_)
-        if (c->CanFocus()) return c;
-    return nullptr;
+        if (c->CanFocus() && (!first || c->GetTabOrder() < first->GetTabOrder())) first = c;
+    return first;
 }
 
 TControl* TForm::ControlAt(int x, int y) const {
@@ -357,15 +363,28 @@ void TApplication::Initialize() {
     if (initialized_) return;
     initialized_ = true;
     title_ = backend::ExecutableTitle();
-    backend::CreateApplicationWindow(title_, [this] {
-        if (main_form_) main_form_->Close();
-    });
+    try {
+        backend::CreateApplicationWindow(title_, [this] {
+            if (main_form_) main_form_->Close();
+        });
+    } catch (const std::exception& e) {
+        ShowException(e);  // no window system to run on: say so, and end
+        std::exit(1);
+    }
 }
 
 void TApplication::Run() {
     if (!main_form_ || terminated_) return;
     main_form_->Show();
-    backend::RunMessageLoop();
+    backend::RunMessageLoop([this] { DestroyReleasedForms(); });
+}
+
+void TApplication::Release(TForm* form) {
+    if (std::find(released_.begin(), released_.end(), form) == released_.end()) released_.push_back(form);
+}
+
+void TApplication::DestroyReleasedForms() {
+    for (TForm* form : std::exchange(released_, {})) delete form;
 }
 
 void TApplication::Terminate() {

@@ -84,8 +84,10 @@ public:
     void Show();
     void Hide();
     bool Visible() const { return visible_; }
-    // Runs OnClose with the action caHide; the main form then ends the application,
-    // any other form is hidden.
+    // Runs OnClose with the action caHide; the main form then ends the application, any
+    // other form does what the handler left in the action: nothing (caNone), hide (caHide),
+    // minimise (caMinimize), or hide and be destroyed once the current event is handled
+    // (caFree).
     void Close();
 
     // Children, in creation order, and their layout inside the client area.
@@ -131,7 +133,7 @@ private:
     // window system; its report, whenever it comes, is the truth (BoundsChanged).
     void SetBounds(const backend::Bounds& outer);
     backend::WindowStyle Style() const;
-    // The control that takes the keyboard while the form has it: the first that can.
+    // The control that takes the keyboard while the form has it: the lowest in tab order.
     TControl* FocusControl() const;
     TControl* ControlAt(int x, int y) const;
     // Lays the definition out for the density of the monitor the form opens on, before
@@ -228,6 +230,10 @@ public:
     // Shows the main form and dispatches messages until Terminate.
     void Run();
     void Terminate();
+    // Destroys `form` once the event being handled is over, so that its own handlers may
+    // release it.
+    void Release(TForm* form);
+    void DestroyReleasedForms();
     TForm* MainForm() const { return main_form_; }
     std::string Title() const { return title_; }
     // The default handler of an exception that escapes an event handler: a message box.
@@ -239,6 +245,7 @@ private:
     bool initialized_ = false;
     bool terminated_ = false;
     TForm* main_form_ = nullptr;
+    std::vector<TForm*> released_;
     std::string title_;
 };
 

@@ -55,7 +55,10 @@ void TLabel::ScaleFromDesign(int ppi, int design_ppi) {
 void TLabel::ApplyLook() {
     if (!native_) return;
     const TFont& font = ParentFont && Parent() ? Parent()->Font : Font;
-    backend::FontSpec face{font.Name, font.Height, bool(font.Style & unsigned(TFontStyle::fsBold)),
+    backend::FontSpec face{font.Name,
+                           font.Height,
+                           font.Charset,
+                           bool(font.Style & unsigned(TFontStyle::fsBold)),
                            bool(font.Style & unsigned(TFontStyle::fsItalic)),
                            bool(font.Style & unsigned(TFontStyle::fsUnderline)),
                            bool(font.Style & unsigned(TFontStyle::fsStrikeOut))};

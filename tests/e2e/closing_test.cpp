@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "driver/input.h"
@@ -27,35 +28,30 @@ protected:
     }
 };
 
-TEST_F(Closing, ReleasingEscEndsTheProgramWithExitCodeZero) {
-    // Each case needs a program of its own, so only the first uses the fixture's.
-    const struct {
-        const char* name;
-        std::vector<WORD> held;
-    } cases[] = {{"Esc", {}}, {"Shift+Esc", {VK_SHIFT}}, {"Ctrl+Esc", {VK_CONTROL}}, {"Alt+Esc", {VK_MENU}},
-                 {"Ctrl+Shift+Esc", {VK_CONTROL, VK_SHIFT}}};
-    bool first = true;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::optional<Program> own;
-        const Program* p = &program;
-        HWND h = form;
-        if (!first) {
-            own.emplace(options().program);
-            p = &*own;
-            h = wait_for_window(p->pid(), "TForm1");
-            ASSERT_NE(h, nullptr);
-            ASSERT_TRUE(bring_to_front(h));
-        }
-        first = false;
-        for (WORD vk : c.held) key_down(vk);
-        key_down(VK_ESCAPE);
-        key_up(VK_ESCAPE);
-        const std::optional<DWORD> code = p->wait_exit(5000);
-        for (auto it = c.held.rbegin(); it != c.held.rend(); ++it) key_up(*it);
-        EXPECT_EQ(code, std::optional<DWORD>(0)) << (code ? "wrong exit code" : "still running 5 s after the release");
-    }
+// One program for each way of releasing Esc, so that a failure of one says nothing of the others.
+struct EscRelease {
+    const char* name;
+    std::vector<WORD> held;
+};
+
+void PrintTo(const EscRelease& e, std::ostream* os) { *os << e.name; }
+
+class ClosingByEsc : public Closing, public testing::WithParamInterface<EscRelease> {};
+
+TEST_P(ClosingByEsc, ReleasingEscEndsTheProgramWithExitCodeZero) {
+    const std::vector<WORD>& held = GetParam().held;
+    for (WORD vk : held) key_down(vk);
+    key_down(VK_ESCAPE);
+    key_up(VK_ESCAPE);
+    const std::optional<DWORD> code = program.wait_exit(5000);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) key_up(*it);
+    EXPECT_EQ(code, std::optional<DWORD>(0)) << (code ? "wrong exit code" : "still running 5 s after the release");
 }
+
+const EscRelease esc_releases[] = {{"Esc", {}}, {"ShiftEsc", {VK_SHIFT}}, {"CtrlEsc", {VK_CONTROL}},
+                                   {"AltEsc", {VK_MENU}}, {"CtrlShiftEsc", {VK_CONTROL, VK_SHIFT}}};
+INSTANTIATE_TEST_SUITE_P(Modifiers, ClosingByEsc, testing::ValuesIn(esc_releases),
+                         [](const testing::TestParamInfo<EscRelease>& i) { return std::string(i.param.name); });
 
 TEST_F(Closing, HoldingEscDoesNothingUntilItIsReleased) {
     key_down(VK_ESCAPE);

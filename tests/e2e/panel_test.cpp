@@ -106,7 +106,7 @@ TEST_F(Panel, LabelFollowsEveryResizeAndThePanelNeverMoves) {
     for (const SIZE s : {SIZE{500, 300}, SIZE{40, 20}, SIZE{8, 5}, SIZE{1200, 700}}) {
         ASSERT_TRUE(resize_and_wait(form, s.cx, s.cy));
         const SIZE now = outer_size(form);
-        const std::string want = std::to_string(now.cx) + "/" + std::to_string(now.cy) + " px";
+        const std::string want = size_text_for(now);
         EXPECT_TRUE(poll_until([&] { return label_text() == want; }, 3000)) << label_text() << " != " << want;
     }
     ASSERT_TRUE(move_and_wait(form, 30, 40));

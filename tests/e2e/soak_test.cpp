@@ -26,7 +26,6 @@
 namespace orv::e2e {
 namespace {
 
-std::string size_text(SIZE s) { return std::to_string(s.cx) + "/" + std::to_string(s.cy) + " px"; }
 std::string dims(SIZE s) { return std::to_string(s.cx) + "x" + std::to_string(s.cy); }
 
 // The working set of process `pid` in bytes, or 0 if it cannot be read.
@@ -161,7 +160,7 @@ struct Copy {
                 alpha = opacity(form);
                 const SIZE after = outer_size(form);  // the size may change while the texts are read
                 return (!want || (now.cx == want->cx && now.cy == want->cy)) && after.cx == now.cx &&
-                       after.cy == now.cy && title == title_for(now) && text == size_text(now) &&
+                       after.cy == now.cy && title == title_for(now) && text == size_text_for(now) &&
                        pos == expected_position && alpha == std::optional<BYTE>(BYTE(pos));
             },
             timeout_ms);

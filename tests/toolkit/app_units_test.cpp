@@ -103,8 +103,9 @@ TEST(Program, EveryResizeUpdatesTitleAndLabelAndMovesChangeNothing) {
         EXPECT_EQ(Measuring().caption, "Orvanthelix: " + size);
         EXPECT_EQ(PanelLabel().text, size);
     }
+    Form1->Caption = "marker";  // a move that ran the resize handler would retitle the window
     Measuring().SetBounds({300, 400, 1921, 1});
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 1921/1 px");
+    EXPECT_EQ(Measuring().caption, "marker");
     EXPECT_EQ(Panel().bounds, panel) << "the panel stays where it was placed";
 }
 
@@ -225,13 +226,34 @@ TEST(Program, MovingToAnotherDensityRescalesThePanelInPlaceAndBack) {
 TEST(Program, MovingToAnotherDensityKeepsTheMeasurementAndTakesTheSuggestedPlace) {
     Start(1920, 1080);
     Measuring().SetBounds({100, 100, 700, 400});
-    Measuring().caption = "marker";  // the resize handler must not run: the size is unchanged
+    Form1->Caption = "marker";  // the resize handler must not run: the size is unchanged
     Measuring().MoveToDensity(144, {2000, 50, 1050, 600});
     EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{2000, 50, 700, 400}));
     EXPECT_EQ(Measuring().caption, "marker");
     EXPECT_EQ(Form1->Width, 700);
     EXPECT_EQ(Form1->Height, 400);
     EXPECT_EQ(PanelLabel().text, "700/400 px");
+}
+
+// For controls the toolkit draws: the form hands them its keys, focus, pointer and wheel.
+TEST(Program, ThePanelRoutesInputToItsSlider) {
+    Start(1920, 1080);
+    orv::backend::WindowEvents& panel = Panel().events;
+    std::uint16_t right = VK_RIGHT;
+    panel.FocusChanged(true);
+    panel.KeyDown(right, 0, false);
+    panel.KeyDown(right, 0, true);                                  // a native control has it already
+    panel.PointerDown(5, 10, orv::backend::PointerButton::Left);   // on the label
+    panel.PointerUp(5, 10, orv::backend::PointerButton::Left);
+    panel.PointerDown(100, 50, orv::backend::PointerButton::Left);  // on the slider, held...
+    panel.PointerMoved(400, -30);                                   // ...wherever the pointer goes
+    panel.PointerUp(400, -30, orv::backend::PointerButton::Left);
+    panel.PointerMoved(100, 50);                                    // no button: no drag
+    panel.Wheel(5, 10, -1);                                         // over the label: the focused slider
+    panel.PointerDown(100, 50, orv::backend::PointerButton::Other);
+    panel.FocusChanged(false);
+    EXPECT_EQ(Slider().input, (std::vector<std::string>{"focus 1", "key 39", "down 100,50", "move 400,-30",
+                                                        "up 400,-30", "wheel -1", "focus 0"}));
 }
 
 struct PanelClose {

@@ -112,7 +112,10 @@ std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, c
     return bar;
 }
 
-void RunMessageLoop() { ++desktop().loops_run; }
+void RunMessageLoop(const std::function<void()>& after_each_event) {
+    ++desktop().loops_run;
+    desktop().after_each_event = after_each_event;
+}
 void Quit() { desktop().quit = true; }
 void ShowError(const std::string&, const std::string& text) { desktop().errors.push_back(text); }
 int ScreenWidth() { return desktop().screen_width; }

@@ -31,6 +31,7 @@ struct Desktop {
     std::vector<std::string> errors;
     bool quit = false;
     int loops_run = 0;
+    std::function<void()> after_each_event;  // what the loop runs once an event is handled
 
     FakeWindow* Find(const std::string& class_name) const;
     void DeliverReports();
@@ -49,6 +50,7 @@ struct FakeWindow : backend::Window {
     void SetAlpha(std::uint8_t a) override { alpha = a, alpha_set = true; }
     void Show(bool) override { visible = true; }
     void Hide() override { visible = false; }
+    void Minimize() override { minimized = true; }
     void Invalidate() override { ++invalidations; }
 
     // The user's side.
@@ -67,7 +69,7 @@ struct FakeWindow : backend::Window {
     backend::WindowEvents& events;
     std::string caption;
     std::uint8_t alpha = 255;
-    bool alpha_set = false, visible = false;
+    bool alpha_set = false, visible = false, minimized = false;
     int invalidations = 0;
     std::vector<backend::ChildWindow*> children;
 };
@@ -79,6 +81,17 @@ struct FakeTrackBar : backend::TrackBar {
     int GetPosition() const override { return settings.position; }
     void SetRange(int min, int max) override { settings.min = min, settings.max = max; }
     void SetThumbLength(int length) override { settings.thumb_length = length; }
+    // What the form routed to the control, in order ("down 10,40", "key 39", "focus 1").
+    void PointerDown(int x, int y) override { Record("down", x, y); }
+    void PointerUp(int x, int y) override { Record("up", x, y); }
+    void PointerMoved(int x, int y) override { Record("move", x, y); }
+    void Wheel(int notches) override { input.push_back("wheel " + std::to_string(notches)); }
+    void KeyDown(std::uint16_t key) override { input.push_back("key " + std::to_string(key)); }
+    void SetFocused(bool focused) override { input.push_back("focus " + std::to_string(int(focused))); }
+    void Record(const char* what, int x, int y) {
+        input.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    std::vector<std::string> input;
     // The user drags the thumb or presses a key: the control clamps, then notifies.
     void UserMoves(int position);
 

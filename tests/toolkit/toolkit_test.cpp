@@ -177,6 +177,30 @@ TEST(FormBehaviour, CloseOfAFormThatIsNotMainRunsOnCloseThenHides) {
     EXPECT_TRUE(window->visible) << "caNone keeps the form";
 }
 
+TEST(FormBehaviour, ACloseActionOfMinimiseOrFreeIsCarriedOut) {
+    TTestForm* main = nullptr;
+    desktop().resources["TTestForm"] = kTestForm;
+    Application->CreateForm(main);
+    Application->Run();
+    auto* other = new TTestForm(Application);
+    orv::fake::FakeWindow* window = desktop().windows.back();
+    other->Show();
+    other->close_action = TCloseAction::caMinimize;
+    other->Close();
+    EXPECT_TRUE(window->minimized);
+    EXPECT_TRUE(window->visible);
+
+    other->close_action = TCloseAction::caFree;
+    const std::size_t windows = desktop().windows.size();
+    other->Close();
+    EXPECT_FALSE(window->visible);
+    EXPECT_EQ(desktop().windows.size(), windows) << "not destroyed while its own handler may still run";
+    ASSERT_TRUE(desktop().after_each_event);
+    desktop().after_each_event();
+    EXPECT_EQ(desktop().windows.size(), windows - 1) << "destroyed once the event is handled";
+    EXPECT_FALSE(desktop().quit);
+}
+
 TEST(FormBehaviour, TheMainFormsCloseEndsTheApplication) {
     TTestForm* main = nullptr;
     desktop().resources["TTestForm"] = kTestForm;

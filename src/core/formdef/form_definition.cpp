@@ -7,7 +7,8 @@
 // over several lines after a trailing '+'), '[' a set on one line, '{' binary data over any
 // number of lines, a sign or digit an integer, a letter an identifier. After every value
 // the rest of its last line must be blank. Duplicate names are caught with a hash set per
-// object, compared without regard to ASCII case, as the toolkit matches names that way.
+// object, compared without regard to ASCII case, as the language the definitions come from
+// compares names; the toolkit then binds names exactly as they are spelt.
 // Every fault throws Error with the line where it shows; nothing is looked at twice, so the
 // time is linear in the text whatever it holds.
 #include "form_definition.h"

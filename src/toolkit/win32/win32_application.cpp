@@ -79,11 +79,12 @@ void CreateApplicationWindow(const std::string& title, std::function<void()> clo
     ShowWindow(application_window, SW_SHOWNOACTIVATE);
 }
 
-void RunMessageLoop() {
+void RunMessageLoop(const std::function<void()>& after_each_event) {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        win32::Guarded(after_each_event);
     }
 }
 

@@ -49,7 +49,7 @@ public:
     }
     void SetLook(const FontSpec& f, std::uint32_t text_rgb, std::uint32_t back_rgb) override {
         const HFONT font = CreateFontA(f.height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
-                                       f.strike_out, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                       f.strike_out, DWORD(f.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.name.c_str());
         win32::Check(font != nullptr, "cannot create the font " + f.name);
         SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);

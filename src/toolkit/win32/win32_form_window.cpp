@@ -66,6 +66,7 @@ public:
         if (activate) SetForegroundWindow(hwnd_);
     }
     void Hide() override { ShowWindow(hwnd_, SW_HIDE); }
+    void Minimize() override { ShowWindow(hwnd_, SW_MINIMIZE); }
     void Invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
 
     HWND hwnd() const { return hwnd_; }

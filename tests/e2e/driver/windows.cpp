@@ -1,6 +1,8 @@
 // Window lookups by process and class, and the waits the tests build on.
 #include "windows.h"
 
+#include "size_text.h"
+
 namespace orv::e2e {
 
 std::optional<BYTE> opacity(HWND h) {
@@ -92,8 +94,10 @@ HWND wait_for_any_window(DWORD pid, const char* cls, DWORD timeout_ms) {
     return wait_window(pid, cls, false, timeout_ms);
 }
 
+std::string size_text_for(SIZE outer) { return orv::size_text(int(outer.cx), int(outer.cy)); }
+
 std::string title_for(SIZE outer) {
-    return "Orvanthelix: " + std::to_string(outer.cx) + "/" + std::to_string(outer.cy) + " px";
+    return "Orvanthelix: " + size_text_for(outer);
 }
 
 TitleState wait_title_matches_size(HWND h, DWORD timeout_ms) {

@@ -41,7 +41,9 @@ HWND wait_for_window(DWORD pid, const char* cls, DWORD timeout_ms = 10000);
 // Waits for a top-level window of class `cls` of process `pid`, visible or not.
 HWND wait_for_any_window(DWORD pid, const char* cls, DWORD timeout_ms = 10000);
 
-// The title the measuring window should show for an outer size.
+// The readout the panel should show for an outer size ("960/540 px"), and the title the
+// measuring window should show with it.
+std::string size_text_for(SIZE outer);
 std::string title_for(SIZE outer);
 
 // Polls until the window's title names its current outer size. A window manager may

@@ -1,0 +1,77 @@
+// Shared by the X11 backend's files: the display connection and its atoms, the windows
+// the event loop hands events to, the text service for what the backend draws itself,
+// and the resources the program embeds.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+
+// The toolkit's headers before Xlib's, whose macros (None, Bool, Status...) would clash.
+#include "Backend.h"
+#include "drawn/drawn_controls.h"
+
+#include <X11/Xlib.h>
+
+namespace orv::backend::x11 {
+
+// The atoms the backend speaks, interned once.
+struct Atoms {
+    Atom wm_protocols, wm_delete_window, wm_state, wm_change_state, utf8_string;
+    Atom net_wm_name, net_wm_icon, net_wm_state, net_wm_state_above, net_wm_state_skip_taskbar,
+        net_wm_state_skip_pager, net_wm_window_opacity, net_wm_moveresize, net_frame_extents,
+        net_request_frame_extents, net_workarea, net_active_window, net_wm_pid, motif_wm_hints;
+};
+
+// The connection, opened by CreateApplicationWindow; throws backend::Error before that.
+Display* Connection();
+const Atoms& GetAtoms();
+::Window Root();
+::Window GroupLeader();  // the application's unmapped window that every form belongs to
+
+// Where the event loop sends the events of one X window.
+class EventTarget {
+public:
+    virtual void Handle(const XEvent& event) = 0;
+    // Paints what was invalidated, once the queue is empty.
+    virtual void PaintIfNeeded() = 0;
+    // Another form of the application was minimised or restored: follow it, if shown.
+    virtual void FollowIconified() = 0;
+    virtual void FollowRestored() = 0;
+
+protected:
+    ~EventTarget() = default;
+};
+void Register(::Window window, EventTarget& target);
+void Unregister(::Window window);
+
+// Every form is minimised and restored with the others, as one application.
+void GroupIconified(const EventTarget& from);
+void GroupRestored(const EventTarget& from);
+
+drawn::TextService& Text();
+
+void ReportException(const std::exception& e);
+// Runs `handler`; an exception escaping it is reported on standard error and the loop goes on.
+template <class F> void Guarded(F&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ReportException(e);
+    }
+}
+
+// Sets a CARDINAL[] or ATOM[] property, or removes it when `count` is 0.
+void SetCardinals(::Window window, Atom property, const long* values, int count);
+void SetAtoms(::Window window, Atom property, const Atom* values, int count);
+
+// Data the program embeds (its form definitions and icon pictures), found by name.
+struct EmbeddedResource {
+    const char* name;
+    const unsigned char* data;
+    std::size_t size;
+};
+extern const EmbeddedResource kEmbeddedResources[];
+extern const std::size_t kEmbeddedResourceCount;
+
+}  // namespace orv::backend::x11
