@@ -48,7 +48,9 @@ std::unique_ptr<backend::TrackBar> CreateTrackBar(const backend::Bounds& bounds,
 // controls' bottom-ticked trackbar): the channel across, inset from the ends by a quarter
 // of the thumb and 3 pixels; the thumb `thumb_length` high from 2 pixels below the top,
 // (thumb_length / 2) | 1 wide, its centre travelling from the channel's left plus half the
-// thumb to its right less half the thumb; the ticks from 2 pixels below the thumb.
+// thumb to its right less half the thumb (to the column nearest each position's share of
+// that travel, so that a pointer at a position's tick finds that position); the ticks from 2
+// pixels below the thumb.
 struct TrackBarGeometry {
     raster::Rect channel;
     int thumb_top = 0, thumb_width = 0, thumb_length = 0;
