@@ -142,9 +142,9 @@ protected:
 
 struct FontSpec {
     std::string name;
-    int height = 0;   // negative: character height in pixels
-    int charset = 1;  // the character set asked for; 1 is DEFAULT_CHARSET
+    int height = 0;  // negative: character height in pixels
     bool bold = false, italic = false, underline = false, strike_out = false;
+    int charset = 1;  // the character set asked for; 1 is DEFAULT_CHARSET
 };
 
 // A line of text, centred or aligned at the top of its area, on a solid background. A

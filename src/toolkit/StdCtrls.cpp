@@ -57,11 +57,11 @@ void TLabel::ApplyLook() {
     const TFont& font = ParentFont && Parent() ? Parent()->Font : Font;
     backend::FontSpec face{font.Name,
                            font.Height,
-                           font.Charset,
                            bool(font.Style & unsigned(TFontStyle::fsBold)),
                            bool(font.Style & unsigned(TFontStyle::fsItalic)),
                            bool(font.Style & unsigned(TFontStyle::fsUnderline)),
-                           bool(font.Style & unsigned(TFontStyle::fsStrikeOut))};
+                           bool(font.Style & unsigned(TFontStyle::fsStrikeOut)),
+                           font.Charset};
     native_->SetLook(face, ColorToRgb(font.Color), Parent() ? ColorToRgb(Parent()->Color) : ColorToRgb(clBtnFace));
 }
 

@@ -33,7 +33,7 @@ using x11::GetAtoms;
 constexpr int kBorder = 4, kCaption = 19;
 constexpr std::uint32_t kFrameColour = 0xD4D0C8, kFrameShadow = 0x808080;
 constexpr std::uint32_t kCaptionColour = 0x808080, kCaptionText = 0xFFFFFF;
-const FontSpec kCaptionFont{"Tahoma", -11, 1, true};
+const FontSpec kCaptionFont{"Tahoma", -11, true};
 
 // What a window manager is expected to add around a decorated window until it says (the
 // frame openbox draws: a 20-pixel title bar and thin borders).

@@ -1,0 +1,319 @@
+// The drawn label and slider: plain integer rectangles in the system's tones.
+#include "drawn_controls.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "Messages.h"
+
+namespace orv::drawn {
+
+namespace {
+
+using backend::Bounds;
+using raster::Rect;
+
+Rect RectOf(const Bounds& b) { return {b.left, b.top, b.left + b.width, b.top + b.height}; }
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+int Clamp(long long v, int lo, int hi) { return int(std::clamp<long long>(v, lo, hi)); }
+
+void FillClipped(raster::PixelBuffer& target, const Rect& clip, const Rect& area, std::uint32_t rgb) {
+    const Rect r = Intersect(clip, area);
+    if (!r.empty()) raster::fill(target, r, rgb);
+}
+
+void PutPixel(raster::PixelBuffer& target, const Rect& clip, int x, int y, std::uint32_t rgb) {
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+    if (x < 0 || y < 0 || x >= target.width || y >= target.height) return;
+    target.pixels[std::size_t(y) * std::size_t(target.width) + std::size_t(x)] = rgb & 0xffffff;
+}
+
+bool SameFont(const backend::FontSpec& a, const backend::FontSpec& b) {
+    return a.name == b.name && a.height == b.height && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.strike_out == b.strike_out;
+}
+
+// ---- Label ------------------------------------------------------------------------------
+
+class DrawnLabel final : public backend::Label {
+public:
+    DrawnLabel(const Bounds& bounds, backend::TextAlignment alignment, backend::ControlEvents& events,
+               TextService& text)
+        : bounds_(bounds), alignment_(alignment), events_(events), text_service_(text) {}
+
+    void SetBounds(const Bounds& bounds) override {
+        if (bounds == bounds_) return;
+        bounds_ = bounds;
+        events_.NeedsRedraw();
+    }
+    void SetText(const std::string& text) override {
+        if (text == text_) return;
+        text_ = text;
+        events_.NeedsRedraw();
+    }
+    void SetLook(const backend::FontSpec& font, std::uint32_t text_rgb, std::uint32_t back_rgb) override {
+        text_rgb &= 0xffffff, back_rgb &= 0xffffff;
+        if (SameFont(font, font_) && text_rgb == text_rgb_ && back_rgb == back_rgb_) return;
+        font_ = font, text_rgb_ = text_rgb, back_rgb_ = back_rgb;
+        events_.NeedsRedraw();
+    }
+
+    void Draw(raster::PixelBuffer& target) override {
+        const Rect area = Intersect(RectOf(bounds_), {0, 0, target.width, target.height});
+        if (area.empty()) return;
+        raster::fill(target, area, back_rgb_);
+        if (text_.empty()) return;
+        const TextMetrics m = text_service_.Measure(font_, text_);
+        int x = bounds_.left;
+        if (alignment_ == backend::TextAlignment::Center) x += (bounds_.width - m.width) / 2;
+        else if (alignment_ == backend::TextAlignment::Right) x += bounds_.width - m.width;
+        text_service_.Draw(target, area, font_, text_, x, bounds_.top + m.ascent, text_rgb_);
+    }
+
+private:
+    Bounds bounds_;
+    backend::TextAlignment alignment_;
+    backend::ControlEvents& events_;
+    TextService& text_service_;
+    std::string text_;
+    backend::FontSpec font_;
+    std::uint32_t text_rgb_ = 0x000000, back_rgb_ = 0xf0f0f0;
+};
+
+// ---- Slider -----------------------------------------------------------------------------
+
+// The tones of the Windows 10 slider.
+constexpr std::uint32_t kChannelEdge = 0xd6d6d6;
+constexpr std::uint32_t kChannelFill = 0xe7eaea;
+constexpr std::uint32_t kChannelSelectable = 0xffffff;  // with a selection range, as the system fills it
+constexpr std::uint32_t kSelection = 0x0078d7;
+constexpr std::uint32_t kThumb = 0x007ad9;
+constexpr std::uint32_t kThumbPressed = 0xcccccc;
+constexpr std::uint32_t kTick = 0xc4c4c4;
+constexpr std::uint32_t kFocus = 0x000000;
+
+class DrawnTrackBar final : public backend::TrackBar {
+public:
+    DrawnTrackBar(const Bounds& bounds, const backend::TrackBarSettings& s, backend::TrackBarEvents& events)
+        : bounds_(bounds), settings_(s), events_(events) {
+        settings_.max = std::max(settings_.max, settings_.min);
+        settings_.position = std::clamp(settings_.position, settings_.min, settings_.max);
+        Layout();
+    }
+
+    void SetBounds(const Bounds& bounds) override {
+        if (bounds == bounds_) return;
+        bounds_ = bounds;
+        Relayout();
+    }
+    void SetPosition(int position) override {
+        position = std::clamp(position, settings_.min, settings_.max);
+        if (position == settings_.position) return;
+        settings_.position = position;
+        events_.NeedsRedraw();
+    }
+    int GetPosition() const override { return settings_.position; }
+    void SetRange(int min, int max) override {
+        max = std::max(max, min);
+        if (min == settings_.min && max == settings_.max) return;
+        settings_.min = min, settings_.max = max;
+        settings_.position = std::clamp(settings_.position, min, max);
+        Relayout();
+    }
+    void SetThumbLength(int length) override {
+        if (length == settings_.thumb_length) return;
+        settings_.thumb_length = length;
+        Relayout();
+    }
+
+    void KeyDown(std::uint16_t key) override {
+        const long long p = settings_.position;
+        switch (key) {
+            case vcl::VK_RIGHT:
+            case vcl::VK_DOWN: UserMoves(p + settings_.line_size); break;
+            case vcl::VK_LEFT:
+            case vcl::VK_UP: UserMoves(p - settings_.line_size); break;
+            case vcl::VK_NEXT: UserMoves(p + settings_.page_size); break;
+            case vcl::VK_PRIOR: UserMoves(p - settings_.page_size); break;
+            case vcl::VK_HOME: UserMoves(settings_.min); break;
+            case vcl::VK_END: UserMoves(settings_.max); break;
+            default: break;
+        }
+    }
+
+    // On the thumb: a drag, keeping where on the thumb it was taken. In the channel's span
+    // beside the thumb: a page towards the pointer.
+    void PointerDown(int x, int y) override {
+        const Rect thumb = geometry_.Thumb(settings_.position);
+        if (y < thumb.top || y >= thumb.bottom) return;
+        if (x >= thumb.left && x < thumb.right) {
+            dragging_ = true;
+            grab_offset_ = x - geometry_.TickX(settings_.position);
+            events_.NeedsRedraw();
+        } else if (x >= geometry_.channel.left && x < thumb.left) {
+            UserMoves(static_cast<long long>(settings_.position) - settings_.page_size);
+        } else if (x >= thumb.right && x < geometry_.channel.right) {
+            UserMoves(static_cast<long long>(settings_.position) + settings_.page_size);
+        }
+    }
+    void PointerMoved(int x, int) override {
+        if (dragging_) UserMoves(geometry_.PositionAt(x - grab_offset_));
+    }
+    // The drag ends where the last move left it.
+    void PointerUp(int, int) override {
+        if (!dragging_) return;
+        dragging_ = false;
+        events_.NeedsRedraw();
+    }
+    // Away from the user is down the range, a line a notch.
+    void Wheel(int notches) override {
+        UserMoves(static_cast<long long>(settings_.position) - static_cast<long long>(notches) * settings_.line_size);
+    }
+    void SetFocused(bool focused) override {
+        if (focused == focused_) return;
+        focused_ = focused;
+        events_.NeedsRedraw();
+    }
+
+    void Draw(raster::PixelBuffer& target) override {
+        const Rect clip = Intersect(RectOf(bounds_), {0, 0, target.width, target.height});
+        if (clip.empty()) return;
+        const TrackBarGeometry& g = geometry_;
+        const Rect& ch = g.channel;
+
+        // The channel: a one-pixel edge round its fill, and the selection in it.
+        FillClipped(target, clip, ch, kChannelEdge);
+        const Rect inside{ch.left + 1, ch.top + 1, ch.right - 1, ch.bottom - 1};
+        FillClipped(target, clip, inside, settings_.show_selection ? kChannelSelectable : kChannelFill);
+        const int sel_start = std::clamp(std::min(settings_.selection_start, settings_.selection_end), g.min, g.max);
+        const int sel_end = std::clamp(std::max(settings_.selection_start, settings_.selection_end), g.min, g.max);
+        if (settings_.show_selection && sel_start != sel_end)
+            FillClipped(target, clip, {g.TickX(sel_start), ch.top + 3, g.TickX(sel_end) + 1, ch.bottom - 3}, kSelection);
+
+        // The ticks, the ends one pixel longer.
+        for (int p : g.TickPositions(settings_.frequency)) {
+            const int x = g.TickX(p);
+            const int length = p == g.min || p == g.max ? 4 : 3;
+            FillClipped(target, clip, {x, g.tick_top, x + 1, g.tick_top + length}, kTick);
+        }
+
+        // The thumb: square above, a point below whose depth is half its width.
+        const Rect thumb = g.Thumb(settings_.position);
+        const int depth = thumb.width() / 2;
+        const std::uint32_t thumb_rgb = dragging_ ? kThumbPressed : kThumb;
+        FillClipped(target, clip, {thumb.left, thumb.top, thumb.right, thumb.bottom - depth}, thumb_rgb);
+        for (int row = 0; row < depth; ++row) {
+            const int y = thumb.bottom - depth + row;
+            FillClipped(target, clip, {thumb.left + row + 1, y, thumb.right - row - 1, y + 1}, thumb_rgb);
+        }
+
+        // The focus: a dotted rectangle round the whole control, as the system draws it.
+        if (focused_) {
+            const Rect r = RectOf(bounds_);
+            for (int x = r.left; x < r.right; x += 2) {
+                PutPixel(target, clip, x, r.top, kFocus);
+                PutPixel(target, clip, x, r.bottom - 1, kFocus);
+            }
+            for (int y = r.top; y < r.bottom; y += 2) {
+                PutPixel(target, clip, r.left, y, kFocus);
+                PutPixel(target, clip, r.right - 1, y, kFocus);
+            }
+        }
+    }
+
+private:
+    void Layout() {
+        geometry_ = LayoutTrackBar(bounds_, settings_.min, settings_.max, settings_.thumb_length,
+                                   settings_.show_selection);
+    }
+    void Relayout() {
+        Layout();
+        events_.NeedsRedraw();
+    }
+    // A change made by the user: clamped, then told only when it is one.
+    void UserMoves(long long position) {
+        const int p = Clamp(position, settings_.min, settings_.max);
+        if (p == settings_.position) return;
+        settings_.position = p;
+        events_.NeedsRedraw();
+        events_.PositionChanged(p);
+    }
+
+    Bounds bounds_;
+    backend::TrackBarSettings settings_;
+    backend::TrackBarEvents& events_;
+    TrackBarGeometry geometry_;
+    bool dragging_ = false, focused_ = false;
+    int grab_offset_ = 0;
+};
+
+}  // namespace
+
+// ---- Geometry ---------------------------------------------------------------------------
+
+TrackBarGeometry LayoutTrackBar(const Bounds& bounds, int min, int max, int thumb_length, bool show_selection) {
+    TrackBarGeometry g;
+    g.min = min;
+    g.max = std::max(max, min);
+    g.thumb_length = std::max(thumb_length, 4);
+    g.thumb_width = (g.thumb_length / 2) | 1;
+    const int inset = g.thumb_length / 4 + 3;
+    const int channel_height = show_selection ? (g.thumb_length / 4) * 3 : 4;
+    const int channel_top = show_selection ? (g.thumb_length - channel_height + 2) / 2 : g.thumb_length / 2 - 1;
+    g.channel = {bounds.left + inset, bounds.top + channel_top, bounds.left + bounds.width - inset,
+                 bounds.top + channel_top + channel_height};
+    if (g.channel.right < g.channel.left + g.thumb_width) g.channel.right = g.channel.left + g.thumb_width;
+    g.thumb_top = bounds.top + 2;
+    g.tick_top = g.thumb_top + g.thumb_length + 2;
+    return g;
+}
+
+Rect TrackBarGeometry::Thumb(int position) const {
+    const long long travel = channel.width() - thumb_width;
+    const long long range = static_cast<long long>(max) - min;
+    const long long offset = static_cast<long long>(std::clamp(position, min, max)) - min;
+    // Rounded to the nearest column, so that PositionAt finds each position at its own tick.
+    const int left = channel.left + (range > 0 ? int((2 * travel * offset + range) / (2 * range)) : 0);
+    return {left, thumb_top, left + thumb_width, thumb_top + thumb_length};
+}
+
+int TrackBarGeometry::TickX(int position) const { return Thumb(position).left + thumb_width / 2; }
+
+int TrackBarGeometry::PositionAt(int x) const {
+    const long long travel = channel.width() - thumb_width;
+    const long long range = static_cast<long long>(max) - min;
+    if (travel <= 0 || range <= 0) return min;
+    const long long from_start = static_cast<long long>(x) - (channel.left + thumb_width / 2);
+    if (from_start <= 0) return min;
+    if (from_start >= travel) return max;
+    // Rounded to the nearest position.
+    return Clamp(min + (2 * from_start * range + travel) / (2 * travel), min, max);
+}
+
+std::vector<int> TrackBarGeometry::TickPositions(int frequency) const {
+    const long long range = static_cast<long long>(max) - min;
+    const long long columns = std::max<long long>(channel.width() - thumb_width, 0) + 1;
+    long long step = std::max(frequency, 1);
+    if (range / step >= columns) step *= (range / step) / columns + 1;  // never more ticks than columns
+    std::vector<int> ticks;
+    for (long long p = min; p < max; p += step) ticks.push_back(int(p));
+    ticks.push_back(max);
+    return ticks;
+}
+
+std::unique_ptr<backend::Label> CreateLabel(const Bounds& bounds, backend::TextAlignment alignment,
+                                            backend::ControlEvents& events, TextService& text) {
+    return std::make_unique<DrawnLabel>(bounds, alignment, events, text);
+}
+
+std::unique_ptr<backend::TrackBar> CreateTrackBar(const Bounds& bounds, const backend::TrackBarSettings& settings,
+                                                  backend::TrackBarEvents& events) {
+    return std::make_unique<DrawnTrackBar>(bounds, settings, events);
+}
+
+}  // namespace orv::drawn

@@ -1,0 +1,268 @@
+// The controls the toolkit draws: the slider's behaviour and geometry, the label's layout,
+// without a window system or real text.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Messages.h"
+#include "drawn/drawn_controls.h"
+
+namespace {
+
+using namespace orv;
+using drawn::LayoutTrackBar;
+using drawn::TrackBarGeometry;
+
+// The panel's slider: 341 x 29 below a 36-pixel label, 10..255 from 150.
+const backend::Bounds kSliderBounds{0, 36, 341, 29};
+
+backend::TrackBarSettings PanelSettings() {
+    backend::TrackBarSettings s;
+    s.min = 10, s.max = 255, s.position = 150;
+    s.frequency = 1, s.line_size = 1, s.page_size = 2, s.thumb_length = 20;
+    s.show_selection = true;
+    return s;
+}
+
+TrackBarGeometry PanelGeometry(int min = 10, int max = 255) { return LayoutTrackBar(kSliderBounds, min, max, 20, true); }
+
+struct SliderEvents : backend::TrackBarEvents {
+    void PositionChanged(int position) override { changes.push_back(position); }
+    void NeedsRedraw() override { ++redraws; }
+    std::vector<int> changes;
+    int redraws = 0;
+};
+
+// ---- Geometry ---------------------------------------------------------------------------
+
+TEST(DrawnTrackBarGeometry, ATickForEveryPositionAndTheThumbInsideTheChannel) {
+    const TrackBarGeometry g = PanelGeometry();
+    const std::vector<int> ticks = g.TickPositions(1);
+    ASSERT_EQ(ticks.size(), std::size_t(255 - 10 + 1));
+    EXPECT_EQ(ticks.front(), 10);
+    EXPECT_EQ(ticks.back(), 255);
+    for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_LT(g.TickX(ticks[i - 1]), g.TickX(ticks[i]));
+
+    EXPECT_EQ(g.Thumb(10).left, g.channel.left);
+    EXPECT_EQ(g.Thumb(255).right, g.channel.right);
+    EXPECT_EQ(g.Thumb(400), g.Thumb(255)) << "positions are clamped";
+    EXPECT_EQ(g.thumb_width, 11);
+    EXPECT_EQ(g.Thumb(150).height(), 20);
+    EXPECT_LE(g.tick_top + 4, kSliderBounds.top + kSliderBounds.height) << "the end ticks fit in the control";
+    EXPECT_GE(g.channel.top, kSliderBounds.top);
+    EXPECT_LE(g.channel.bottom, g.Thumb(150).bottom);
+}
+
+TEST(DrawnTrackBarGeometry, EachPositionIsFoundAtItsTickAndPointersBeyondTheEndsClamp) {
+    const TrackBarGeometry g = PanelGeometry();
+    for (int p = 10; p <= 255; ++p) ASSERT_EQ(g.PositionAt(g.TickX(p)), p);
+    EXPECT_EQ(g.PositionAt(-1000), 10);
+    EXPECT_EQ(g.PositionAt(g.channel.left), 10);
+    EXPECT_EQ(g.PositionAt(g.channel.right), 255);
+    EXPECT_EQ(g.PositionAt(5000), 255);
+}
+
+TEST(DrawnTrackBarGeometry, HugeRangesAndEmptyOnesStayBounded) {
+    const TrackBarGeometry wide = LayoutTrackBar(kSliderBounds, -2000000000, 2000000000, 20, true);
+    EXPECT_LE(wide.TickPositions(1).size(), std::size_t(wide.channel.width()));
+    EXPECT_EQ(wide.TickPositions(1).back(), 2000000000);
+    EXPECT_EQ(wide.PositionAt(wide.channel.right), 2000000000);
+    const TrackBarGeometry single = LayoutTrackBar(kSliderBounds, 5, 5, 20, true);
+    EXPECT_EQ(single.TickPositions(1), std::vector<int>{5});
+    EXPECT_EQ(single.PositionAt(100), 5);
+}
+
+// ---- Behaviour --------------------------------------------------------------------------
+
+struct KeyCase {
+    std::uint16_t key;
+    int start, expected;
+};
+
+TEST(DrawnTrackBar, KeysMoveAsTheSystemSliderDoes) {
+    const KeyCase cases[] = {
+        {vcl::VK_RIGHT, 150, 151}, {vcl::VK_DOWN, 150, 151}, {vcl::VK_LEFT, 150, 149}, {vcl::VK_UP, 150, 149},
+        {vcl::VK_NEXT, 150, 152},  {vcl::VK_PRIOR, 150, 148}, {vcl::VK_HOME, 150, 10}, {vcl::VK_END, 150, 255},
+        {vcl::VK_RIGHT, 255, 255}, {vcl::VK_NEXT, 254, 255},  {vcl::VK_PRIOR, 11, 10}, {vcl::VK_HOME, 10, 10},
+        {vcl::VK_ESCAPE, 150, 150},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " from " + std::to_string(c.start));
+        SliderEvents events;
+        backend::TrackBarSettings s = PanelSettings();
+        s.position = c.start;
+        auto slider = drawn::CreateTrackBar(kSliderBounds, s, events);
+        slider->KeyDown(c.key);
+        EXPECT_EQ(slider->GetPosition(), c.expected);
+        EXPECT_EQ(events.changes, c.expected == c.start ? std::vector<int>{} : std::vector<int>{c.expected})
+            << "told once of a real change, never of none";
+        EXPECT_EQ(events.redraws > 0, c.expected != c.start);
+    }
+}
+
+// Where the pointer goes, in the panel's slider at 150.
+struct PointerCase {
+    const char* what;
+    std::vector<int> changes;  // what the slider tells, in order
+    int expected;
+};
+
+TEST(DrawnTrackBar, PressesDragsAndTheWheelMoveAsTheSystemSliderDoes) {
+    const TrackBarGeometry g = PanelGeometry();
+    const backend::TrackBarSettings settings = PanelSettings();
+    const raster::Rect thumb = g.Thumb(150);
+    const int mid = (thumb.top + thumb.bottom) / 2;
+    struct Case {
+        PointerCase expect;
+        std::function<void(backend::TrackBar&)> act;
+    };
+    const std::vector<Case> cases = {
+        {{"press right of the thumb pages up the range", {152}, 152}, [&](auto& s) { s.PointerDown(thumb.right + 20, mid), s.PointerUp(thumb.right + 20, mid); }},
+        {{"press left of the thumb pages down", {148}, 148}, [&](auto& s) { s.PointerDown(thumb.left - 1, mid), s.PointerUp(thumb.left - 1, mid); }},
+        {{"press in the ticks below does nothing", {}, 150}, [&](auto& s) { s.PointerDown(thumb.right + 20, g.tick_top + 1); }},
+        {{"press beyond the channel's end does nothing", {}, 150}, [&](auto& s) { s.PointerDown(g.channel.right + 1, mid); }},
+        {{"drag to the channel's far left", {10}, 10}, [&](auto& s) { s.PointerDown(g.TickX(150), mid), s.PointerMoved(g.channel.left, mid), s.PointerUp(g.channel.left, mid); }},
+        {{"drag past the right end", {255}, 255}, [&](auto& s) { s.PointerDown(g.TickX(150), mid), s.PointerMoved(1000, 0), s.PointerUp(1000, 0); }},
+        {{"drag follows the pointer", {160, 155}, 155}, [&](auto& s) { s.PointerDown(g.TickX(150), mid), s.PointerMoved(g.TickX(160), mid), s.PointerMoved(g.TickX(155), 200), s.PointerUp(g.TickX(155), 200); }},
+        {{"drag keeps where the thumb was taken", {151}, 151}, [&](auto& s) { s.PointerDown(thumb.left, mid), s.PointerMoved(thumb.left, mid), s.PointerMoved(g.TickX(151) - (g.TickX(150) - thumb.left), mid), s.PointerUp(0, 0); }},
+        {{"press on the thumb alone changes nothing", {}, 150}, [&](auto& s) { s.PointerDown(g.TickX(150), mid), s.PointerUp(g.TickX(150), mid); }},
+        {{"moves without a press do nothing", {}, 150}, [&](auto& s) { s.PointerMoved(g.channel.left, mid), s.PointerUp(g.channel.left, mid); }},
+        {{"wheel towards the user goes up the range", {151}, 151}, [&](auto& s) { s.Wheel(-1); }},
+        {{"wheel away from the user goes down", {149}, 149}, [&](auto& s) { s.Wheel(1); }},
+        {{"three notches at once", {147}, 147}, [&](auto& s) { s.Wheel(3); }},
+        {{"the wheel stops at the ends", {255}, 255}, [&](auto& s) { s.Wheel(-1000), s.Wheel(-1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect.what);
+        SliderEvents events;
+        auto slider = drawn::CreateTrackBar(kSliderBounds, settings, events);
+        c.act(*slider);
+        EXPECT_EQ(slider->GetPosition(), c.expect.expected);
+        EXPECT_EQ(events.changes, c.expect.changes);
+    }
+}
+
+TEST(DrawnTrackBar, ProgrammaticChangesNeverNotifyButAskForARedraw) {
+    SliderEvents events;
+    auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
+    slider->SetPosition(200);
+    EXPECT_EQ(slider->GetPosition(), 200);
+    EXPECT_EQ(events.redraws, 1);
+    slider->SetPosition(200);
+    EXPECT_EQ(events.redraws, 1) << "no redraw when nothing changed";
+    slider->SetPosition(300);
+    EXPECT_EQ(slider->GetPosition(), 255);
+    slider->SetRange(10, 100);
+    EXPECT_EQ(slider->GetPosition(), 100);
+    slider->SetThumbLength(24);
+    EXPECT_EQ(events.redraws, 4);
+    EXPECT_TRUE(events.changes.empty());
+    slider->SetFocused(true);
+    EXPECT_EQ(events.redraws, 5);
+}
+
+// Draws only inside its bounds, and shows the focus.
+TEST(DrawnTrackBar, DrawsInsideItsBoundsAndMarksTheFocus) {
+    SliderEvents events;
+    auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
+    constexpr std::uint32_t kFace = 0xf0f0f0;
+    const auto paint = [&] {
+        raster::PixelBuffer buffer;
+        buffer.resize(341, 80);
+        raster::fill(buffer, {0, 0, 341, 80}, kFace);
+        slider->Draw(buffer);
+        return buffer;
+    };
+    const raster::PixelBuffer plain = paint();
+    const auto at = [](const raster::PixelBuffer& b, int x, int y) { return b.pixels[std::size_t(y) * 341 + x]; };
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 341; ++x)
+            if (y < 36 || y >= 65) {
+                ASSERT_EQ(at(plain, x, y), kFace) << x << "," << y;
+            }
+    const TrackBarGeometry g = PanelGeometry();
+    const raster::Rect thumb = g.Thumb(150);
+    EXPECT_NE(at(plain, g.TickX(150), thumb.top + 3), kFace) << "the thumb";
+    EXPECT_NE(at(plain, g.TickX(10), g.tick_top), kFace) << "a tick";
+    EXPECT_EQ(at(plain, 0, 36), kFace) << "no focus mark";
+
+    slider->SetFocused(true);
+    const raster::PixelBuffer focused = paint();
+    EXPECT_NE(at(focused, 0, 36), kFace) << "a focus mark in the corner";
+    EXPECT_EQ(at(focused, 0, 35), kFace);
+}
+
+// ---- Label ------------------------------------------------------------------------------
+
+// Text of 7 pixels a character, 20 above the baseline and 5 below, recording what it draws.
+struct FakeText : drawn::TextService {
+    struct Drawn {
+        std::string text;
+        raster::Rect clip;
+        int x, baseline;
+        std::uint32_t rgb;
+        int height;
+    };
+    drawn::TextMetrics Measure(const backend::FontSpec&, std::string_view utf8) override {
+        return {int(utf8.size()) * 7, 20, 5};
+    }
+    void Draw(raster::PixelBuffer&, const raster::Rect& clip, const backend::FontSpec& font, std::string_view utf8,
+              int x, int baseline, std::uint32_t rgb) override {
+        drawn.push_back({std::string(utf8), clip, x, baseline, rgb, font.height});
+    }
+    std::vector<Drawn> drawn;
+};
+
+struct LabelEvents : backend::ControlEvents {
+    void NeedsRedraw() override { ++redraws; }
+    int redraws = 0;
+};
+
+TEST(DrawnLabel, OneLineAlignedAtTheTopOfItsAreaOnItsBackColour) {
+    const backend::Bounds bounds{0, 0, 341, 36};
+    const backend::FontSpec font{"Tahoma", -21, true};
+    for (auto [alignment, x] : {std::pair{backend::TextAlignment::Center, (341 - 70) / 2},
+                                {backend::TextAlignment::Left, 0}, {backend::TextAlignment::Right, 341 - 70}}) {
+        FakeText text;
+        LabelEvents events;
+        auto label = drawn::CreateLabel(bounds, alignment, events, text);
+        label->SetLook(font, 0x000000, 0xf0f0f0);
+        label->SetText("960/540 px");
+        raster::PixelBuffer buffer;
+        buffer.resize(341, 65);
+        raster::fill(buffer, {0, 0, 341, 65}, 0x123456);
+        label->Draw(buffer);
+        ASSERT_EQ(text.drawn.size(), 1u);
+        EXPECT_EQ(text.drawn[0].text, "960/540 px");
+        EXPECT_EQ(text.drawn[0].x, x);
+        EXPECT_EQ(text.drawn[0].baseline, 20) << "the text cell at the top";
+        EXPECT_EQ(text.drawn[0].clip, (raster::Rect{0, 0, 341, 36}));
+        EXPECT_EQ(text.drawn[0].rgb, 0x000000u);
+        EXPECT_EQ(text.drawn[0].height, -21);
+        EXPECT_EQ(buffer.pixels[0], 0xf0f0f0u);
+        EXPECT_EQ(buffer.pixels[35 * 341 + 340], 0xf0f0f0u) << "the whole area in the back colour";
+        EXPECT_EQ(buffer.pixels[36 * 341], 0x123456u) << "nothing outside it";
+    }
+}
+
+TEST(DrawnLabel, AsksForARedrawOnlyWhenSomethingChanged) {
+    FakeText text;
+    LabelEvents events;
+    auto label = drawn::CreateLabel({0, 0, 100, 20}, backend::TextAlignment::Center, events, text);
+    const backend::FontSpec font{"Tahoma", -11};
+    label->SetLook(font, 0, 0xf0f0f0);
+    label->SetText("a");
+    EXPECT_EQ(events.redraws, 2);
+    label->SetLook(font, 0, 0xf0f0f0);
+    label->SetText("a");
+    label->SetBounds({0, 0, 100, 20});
+    EXPECT_EQ(events.redraws, 2);
+    label->SetLook({"Tahoma", -12}, 0, 0xf0f0f0);
+    label->SetText("b");
+    label->SetBounds({0, 0, 100, 21});
+    EXPECT_EQ(events.redraws, 5);
+}
+
+}  // namespace
