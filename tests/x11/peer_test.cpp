@@ -33,6 +33,17 @@ protected:
                                        .title_prefix = "Orvanthelix:", .viewable = true});
     Window panel = wait_for_window(x, {.pid = peer.pid(), .title = panel_title, .viewable = true});
 
+    // The next test starts once the window manager has let go of these windows, so that
+    // its focus moving elsewhere cannot land in that test.
+    void TearDown() override {
+        peer.kill();
+        wait_until(x, [&] {
+            const std::vector<Window> managed = managed_windows(x);
+            return std::find(managed.begin(), managed.end(), ruler) == managed.end() &&
+                   std::find(managed.begin(), managed.end(), panel) == managed.end();
+        }, 3000ms);
+    }
+
     // Waits until the ruler's title names its size and it is `w`x`h`; the last title seen.
     std::string wait_ruler_size(int w, int h) {
         std::string seen;
@@ -161,9 +172,14 @@ protected:
         const Window w = XCreateWindow(d, observer.root(), area.x, area.y, unsigned(area.width), unsigned(area.height),
                                        0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
         XMapRaised(d, w);
-        XSync(d, False);
-        XSetInputFocus(d, w, RevertToParent, CurrentTime);
-        XSync(d, False);
+        const bool focused = wait_until(observer, [&] {
+            XSetInputFocus(d, w, RevertToParent, CurrentTime);
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focus, &revert);
+            return focus == w;
+        }, 3000ms);
+        if (!focused) throw DriverError("the input window " + hex(w) + " did not get the keyboard focus");
         return w;
     }
 

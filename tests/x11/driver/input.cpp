@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv::x11 {
@@ -54,12 +55,16 @@ void Input::turn_wheel(int notches) {
     }
 }
 
-void Input::drag(int from_x, int from_y, int to_x, int to_y, unsigned button, int steps) {
+void Input::drag(int from_x, int from_y, int to_x, int to_y, unsigned button, int steps, Milliseconds pause) {
     if (steps < 1) throw DriverError("a drag needs at least one step, not " + std::to_string(steps));
     move_pointer(from_x, from_y);
+    std::this_thread::sleep_for(pause);
     press_button(button);
-    for (int i = 1; i <= steps; ++i)
+    std::this_thread::sleep_for(pause);
+    for (int i = 1; i <= steps; ++i) {
         move_pointer(from_x + (to_x - from_x) * i / steps, from_y + (to_y - from_y) * i / steps);
+        std::this_thread::sleep_for(pause);
+    }
     release_button(button);
 }
 

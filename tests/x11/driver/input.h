@@ -21,8 +21,11 @@ public:
     // Turns the wheel by `notches`: positive away from the user (button 4), negative
     // towards (button 5); each notch a press and a release.
     void turn_wheel(int notches);
-    // Presses `button` at `from`, moves to `to` in `steps` motions and releases there.
-    void drag(int from_x, int from_y, int to_x, int to_y, unsigned button = Button1, int steps = 10);
+    // Presses `button` at `from`, moves to `to` in `steps` motions and releases there,
+    // pausing after each event as a hand would: a window manager that is still busy
+    // with one event when the next comes reads a pointer that has already moved on.
+    void drag(int from_x, int from_y, int to_x, int to_y, unsigned button = Button1, int steps = 10,
+              Milliseconds pause = 20ms);
 
     void press_key(KeySym key);  // throws naming the keysym when no key gives it
     void release_key(KeySym key);

@@ -85,12 +85,6 @@ std::optional<Window> managed_client_within(Connection& c, Window w) {
     return std::nullopt;
 }
 
-std::vector<Window> net_client_list(Connection& c) {
-    std::optional<Property> p = read_typed(c, c.root(), "_NET_CLIENT_LIST", XA_WINDOW, 32);
-    if (!p) return {};
-    return {p->longs.begin(), p->longs.end()};
-}
-
 bool matches(Connection& c, Window w, const WindowQuery& q) {
     if (q.viewable && !viewable(c, w)) return false;
     if (q.instance || q.class_name) {
@@ -137,8 +131,14 @@ std::vector<Window> client_windows(Connection& c) {
         } catch (const DriverError&) {
         }
     }
-    for (Window w : net_client_list(c)) add(w);
+    for (Window w : managed_windows(c)) add(w);
     return out;
+}
+
+std::vector<Window> managed_windows(Connection& c) {
+    std::optional<Property> p = read_typed(c, c.root(), "_NET_CLIENT_LIST", XA_WINDOW, 32);
+    if (!p) return {};
+    return {p->longs.begin(), p->longs.end()};
 }
 
 std::vector<Window> find_windows(Connection& c, const WindowQuery& q) {

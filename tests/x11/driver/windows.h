@@ -49,6 +49,7 @@ struct WindowQuery {
 // the root and have a WM_CLASS (not managed yet, or override-redirect), and the root's
 // _NET_CLIENT_LIST.
 std::vector<Window> client_windows(Connection& c);
+std::vector<Window> managed_windows(Connection& c);  // the root's _NET_CLIENT_LIST
 std::vector<Window> find_windows(Connection& c, const WindowQuery& q);
 // Polls until exactly one client window matches; throws naming the query, and what did
 // match when more than one does.
