@@ -1,0 +1,45 @@
+// What the user sees: screenshots of the screen, solid windows to put behind a program,
+// and colour arithmetic for comparing them.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/connection.h"
+#include "driver/windows.h"
+
+namespace orv::x11 {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows top to bottom
+    std::uint32_t at(int x, int y) const;  // throws outside the image
+};
+
+// Copies `area` (root coordinates) of the screen as it is shown, compositor included.
+// Throws when the area is empty or not inside the screen.
+Image screenshot(Connection& c, const Rect& area);
+
+// A top-level window filled with one colour that the window manager does not manage,
+// kept at the bottom of the stack: a known background for what is shown over it.
+class SolidWindow {
+public:
+    SolidWindow(Connection& c, const Rect& area, std::uint32_t rgb);
+    ~SolidWindow();
+    SolidWindow(const SolidWindow&) = delete;
+    SolidWindow& operator=(const SolidWindow&) = delete;
+    Window id() const { return window_; }
+
+private:
+    Connection& connection_;
+    Window window_;
+};
+
+// The largest difference between two 0x00RRGGBB colours in any one channel.
+int channel_distance(std::uint32_t a, std::uint32_t b);
+// `front` over `back` at `alpha` of 255, channel by channel, rounded.
+std::uint32_t blend(std::uint32_t front, std::uint32_t back, int alpha);
+
+}  // namespace orv::x11

@@ -1,0 +1,85 @@
+// Finding a program's top-level windows and reading them through the X server only, as
+// the window manager and the user see them; and asking for the changes a user or a
+// window manager would make.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/connection.h"
+
+namespace orv::x11 {
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Rect&) const = default;
+    bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+std::string to_string(const Rect& r);  // "WxH+X+Y", as X geometry strings
+
+struct FrameExtents {  // what the window manager's frame adds on each side
+    long left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const FrameExtents&) const = default;
+};
+
+struct WmClass {
+    std::string instance, class_name;  // res_name, res_class
+    bool operator==(const WmClass&) const = default;
+};
+
+// What a client window must have to match; an empty field matches anything.
+struct WindowQuery {
+    std::optional<pid_t> pid{};              // of the client that made it (X-Resource)
+    std::optional<std::string> instance{};   // WM_CLASS res_name
+    std::optional<std::string> class_name{}; // WM_CLASS res_class
+    std::optional<std::string> title{};      // exactly (_NET_WM_NAME, else WM_NAME)
+    std::optional<std::string> title_prefix{};
+    bool viewable = false;                   // mapped, with all its ancestors
+    std::string describe() const;  // "pid 12, title \"...\"", for messages
+};
+
+// Every top-level client window: the windows with WM_STATE found through the tree
+// beneath the root (inside the window manager's frames), windows that are children of
+// the root and have a WM_CLASS (not managed yet, or override-redirect), and the root's
+// _NET_CLIENT_LIST.
+std::vector<Window> client_windows(Connection& c);
+std::vector<Window> managed_windows(Connection& c);  // the root's _NET_CLIENT_LIST
+std::vector<Window> find_windows(Connection& c, const WindowQuery& q);
+// Polls until exactly one client window matches; throws naming the query, and what did
+// match when more than one does.
+Window wait_for_window(Connection& c, const WindowQuery& q, Milliseconds timeout = 5000ms);
+
+pid_t client_pid(Connection& c, Window w);  // the pid of the client that created `w`
+
+// The window's own area (inside its border) in root coordinates.
+Rect geometry(Connection& c, Window w);
+// The window with the window manager's frame around it; throws if there are no extents.
+Rect outer_geometry(Connection& c, Window w);
+std::optional<FrameExtents> frame_extents(Connection& c, Window w);
+bool viewable(Connection& c, Window w);
+
+std::optional<std::string> wm_name(Connection& c, Window w);      // in UTF-8
+std::optional<std::string> net_wm_name(Connection& c, Window w);  // must be UTF8_STRING
+std::optional<std::string> title(Connection& c, Window w);        // _NET_WM_NAME, else WM_NAME
+std::optional<WmClass> wm_class(Connection& c, Window w);
+std::vector<std::string> net_wm_state(Connection& c, Window w);   // the atoms' names
+std::optional<std::uint32_t> opacity(Connection& c, Window w);    // _NET_WM_WINDOW_OPACITY
+std::optional<XSizeHints> normal_hints(Connection& c, Window w);  // WM_NORMAL_HINTS
+
+Rect screen_rect(Connection& c);
+Rect work_area(Connection& c);  // _NET_WORKAREA of the current desktop
+std::optional<Window> active_window(Connection& c);  // _NET_ACTIVE_WINDOW
+
+// Asks for a new position and size of a client window, as another program may; the
+// window manager decides what it gets.
+void move_resize(Connection& c, Window w, const Rect& r);
+// Asks the window manager to activate `w` and waits until it has (throws if not).
+void activate(Connection& c, Window w, Milliseconds timeout = 3000ms);
+
+}  // namespace orv::x11
