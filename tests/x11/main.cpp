@@ -1,4 +1,4 @@
-// The X11 driver tests' entry point: GoogleTest's flags, then --peer=PATH.
+// The X11 tests' entry point: GoogleTest's flags, then --peer=PATH and/or --program=PATH.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,10 +9,11 @@
 namespace orv::x11 {
 
 namespace {
-std::string peer_path;
+std::string peer_path, program_file;
 }
 
 const std::string& peer_program() { return peer_path; }
+const std::string& program_path() { return program_file; }
 
 std::string ruler_title(int width, int height) {
     return "Orvanthelix: " + std::to_string(width) + "/" + std::to_string(height) + " px";
@@ -26,19 +27,21 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg.rfind("--peer=", 0) == 0) {
             orv::x11::peer_path = arg.substr(7);
+        } else if (arg.rfind("--program=", 0) == 0) {
+            orv::x11::program_file = arg.substr(10);
         } else {
-            std::fprintf(stderr, "orv_x11_peer_tests: unknown argument %s\n", arg.c_str());
+            std::fprintf(stderr, "%s: unknown argument %s\n", argv[0], arg.c_str());
             return 2;
         }
     }
-    if (orv::x11::peer_path.empty()) {
-        std::fprintf(stderr, "usage: orv_x11_peer_tests [gtest flags] --peer=PATH\n");
+    if (orv::x11::peer_path.empty() && orv::x11::program_file.empty()) {
+        std::fprintf(stderr, "usage: %s [gtest flags] [--peer=PATH] [--program=PATH]\n", argv[0]);
         return 2;
     }
     const int result = RUN_ALL_TESTS();
     // A filter that matches nothing would otherwise pass silently.
     if (testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
-        std::fprintf(stderr, "orv_x11_peer_tests: no test matches the filter\n");
+        std::fprintf(stderr, "%s: no test matches the filter\n", argv[0]);
         return 1;
     }
     return result;

@@ -1,5 +1,6 @@
-// The program the tests drive, given on the command line as --peer=PATH, and what the
-// tests know of it from outside: its names and the colours it fills its windows with.
+// The programs the tests drive, given on the command line (the bare peer as --peer=PATH,
+// the program itself as --program=PATH), and what the tests know of them from outside:
+// their names and the colours the peer fills its windows with.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 
 namespace orv::x11 {
 
-const std::string& peer_program();
+const std::string& peer_program();  // --peer=PATH
+const std::string& program_path();  // --program=PATH: the program itself
 
 inline constexpr const char* peer_instance = "orvanthelix";
 inline constexpr const char* peer_class = "Orvanthelix";

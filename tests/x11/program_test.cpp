@@ -1,0 +1,377 @@
+// The native program as a user meets it on an X desktop, read only through the X server:
+// where its windows open on several desktops and what the window manager is told of
+// them, the title following a real drag of the frame, the panel staying put, the readout
+// on the screen compared with the toolkit's own rendering of the text, the slider by
+// keys, pointer and wheel with the opacity following, minimising both windows as one,
+// and every way to end the program.
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "driver/connection.h"
+#include "driver/input.h"
+#include "driver/process.h"
+#include "driver/screen.h"
+#include "driver/windows.h"
+#include "peer.h"
+
+// The toolkit's rendering, through a header free of both Xlib and the toolkit.
+#include "program_rendering.h"
+
+namespace orv::x11 {
+namespace {
+
+constexpr std::uint32_t kFace = 0xF0F0F0;  // the face colour the program fills with
+constexpr std::uint32_t kOpacity150 = 0x96969696;
+// The panel's client area at 96 pixels per inch: the label above the slider.
+constexpr Rect kLabel{0, 0, 341, 36}, kSlider{0, 36, 341, 29};
+
+std::string size_text(int w, int h) { return std::to_string(w) + "/" + std::to_string(h) + " px"; }
+
+// How many 32-bit items a window's property holds (0 when it has none).
+unsigned long property_size(Connection& x, Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(x.display(), w, x.atom(name), 0, 1 << 20, False, AnyPropertyType, &type,
+                                          &format, &count, &after, &data);
+    if (data) XFree(data);
+    return status == Success && format == 32 ? count : 0;
+}
+
+class ProgramTest : public testing::Test {
+protected:
+    Connection x;
+    Input input{x};
+    Process program{{program_path()}};
+    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
+    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
+
+    void TearDown() override {
+        program.kill();
+        wait_until(x, [&] {
+            const std::vector<Window> managed = managed_windows(x);
+            return std::find(managed.begin(), managed.end(), panel) == managed.end();
+        }, 3000ms);
+    }
+
+    // Waits until the ruler's title and the panel's readout name the ruler's size; the
+    // title last seen.
+    std::string wait_title_matches_size() {
+        std::string seen;
+        wait_until(x, [&] {
+            const Rect g = geometry(x, ruler);
+            seen = wm_name(x, ruler).value_or("(no WM_NAME)");
+            return seen == ruler_title(g.width, g.height) && net_wm_name(x, ruler) == seen;
+        }, 3000ms);
+        return seen;
+    }
+    // The slider is focused while the panel is active.
+    void activate_panel() { activate(x, panel); }
+    ::testing::AssertionResult opacity_becomes(std::optional<std::uint32_t> want) {
+        std::optional<std::uint32_t> seen;
+        if (wait_until(x, [&] { return (seen = opacity(x, ruler)) == want; }, 3000ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "opacity " << (seen ? hex(*seen) : "absent") << ", wanted "
+                                             << (want ? hex(*want) : "absent");
+    }
+    // A point of the panel's client area in root coordinates.
+    std::pair<int, int> in_panel(int cx, int cy) {
+        const Rect g = geometry(x, panel);
+        return {g.x + cx, g.y + cy};
+    }
+    std::optional<int> wait_exit() { return program.wait_exit(5000ms); }
+    // A hand's pause between two steps of a gesture, which a window manager may need.
+    static void pause() { std::this_thread::sleep_for(50ms); }
+};
+
+// Start-up geometry on desktops of several sizes and taskbar edges: half the screen,
+// centred in the work area, with the panel's outer corner at its Left and Top + Height.
+struct DesktopCase {
+    const char* name;
+    Rect screen, ruler;
+};
+void PrintTo(const DesktopCase& d, std::ostream* os) { *os << d.name; }
+
+class ProgramStartup : public ProgramTest, public testing::WithParamInterface<DesktopCase> {};
+
+TEST_P(ProgramStartup, OpensAtHalfTheScreenCentredInTheWorkAreaWithThePanelBeneath) {
+    const DesktopCase& d = GetParam();
+    ASSERT_EQ(screen_rect(x), d.screen) << "the desktop is not the one this case is for";
+    EXPECT_EQ(geometry(x, ruler), d.ruler);
+    EXPECT_EQ(frame_extents(x, ruler).value_or(FrameExtents{-1, -1, -1, -1}), (FrameExtents{0, 0, 0, 0}))
+        << "the ruler's own rectangle is its outer rectangle";
+    EXPECT_EQ(wait_title_matches_size(), ruler_title(d.ruler.width, d.ruler.height));
+    const Rect outer = outer_geometry(x, panel);
+    EXPECT_EQ(outer.x, d.ruler.x);
+    EXPECT_EQ(outer.y, d.ruler.y + d.ruler.height);
+    const Rect client = geometry(x, panel);
+    EXPECT_EQ(client.width, 341);
+    EXPECT_EQ(client.height, 65);
+}
+
+const DesktopCase desktops[] = {
+    {"1920x1080_bottom40", {0, 0, 1920, 1080}, {480, 250, 960, 540}},
+    {"1366x768_bottom40", {0, 0, 1366, 768}, {341, 172, 683, 384}},
+    {"1280x1024_top30", {0, 0, 1280, 1024}, {320, 271, 640, 512}},
+    {"1920x1080_left60", {0, 0, 1920, 1080}, {510, 270, 960, 540}},
+};
+INSTANTIATE_TEST_SUITE_P(Desktops, ProgramStartup, testing::ValuesIn(desktops),
+                         [](const testing::TestParamInfo<DesktopCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ProgramTest, TellsTheWindowManagerWhatEachWindowIs) {
+    for (Window w : {ruler, panel}) {
+        EXPECT_EQ(wm_class(x, w), (WmClass{"orvanthelix", "Orvanthelix"}));
+        const std::vector<std::string> states = net_wm_state(x, w);
+        EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end()) << hex(w);
+        EXPECT_GT(property_size(x, w, "_NET_WM_ICON"), 128 * 128 + 2) << "the icon, up to 128 pixels";
+    }
+    // One taskbar entry: the panel's.
+    const auto skips = [&](Window w) {
+        const std::vector<std::string> s = net_wm_state(x, w);
+        return std::find(s.begin(), s.end(), "_NET_WM_STATE_SKIP_TASKBAR") != s.end();
+    };
+    EXPECT_TRUE(skips(ruler));
+    EXPECT_FALSE(skips(panel));
+    EXPECT_EQ(opacity(x, ruler), kOpacity150) << "150/255 opaque from the first appearance";
+    EXPECT_EQ(opacity(x, panel), std::nullopt);
+    EXPECT_EQ(title(x, panel), "Orvanthelix");
+    const std::optional<XSizeHints> fixed = normal_hints(x, panel);
+    ASSERT_TRUE(fixed.has_value());
+    EXPECT_TRUE((fixed->flags & PMinSize) && (fixed->flags & PMaxSize));
+    EXPECT_EQ(fixed->min_width, 341);
+    EXPECT_EQ(fixed->max_width, 341);
+    EXPECT_EQ(fixed->min_height, 65);
+    EXPECT_EQ(fixed->max_height, 65);
+    const std::optional<XSizeHints> sizeable = normal_hints(x, ruler);
+    ASSERT_TRUE(sizeable.has_value());
+    EXPECT_EQ(sizeable->min_width, 1) << "no minimum but the window system's own";
+    EXPECT_EQ(sizeable->min_height, 1);
+    EXPECT_FALSE(sizeable->flags & PMaxSize);
+}
+
+// The frame's bottom-right corner dragged by a real pointer, through sizes smaller than
+// any usual minimum; the title and the readout follow, the panel stays where it was.
+TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
+    const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
+    const int corner_x = start.x + start.width - 2, corner_y = start.y + start.height - 2;
+    input.move_pointer(corner_x, corner_y);
+    input.press_button(Button1);
+    pause();  // the window manager takes the pointer over from the press
+    for (const auto& [w, h] : {std::pair{700, 400}, {300, 160}, {90, 28}, {40, 20}}) {
+        input.move_pointer(start.x + w - 2, start.y + h - 2);
+        EXPECT_TRUE(wait_until(x, [&] {
+            const Rect g = geometry(x, ruler);
+            return g.width == w && g.height == h && wm_name(x, ruler) == ruler_title(w, h);
+        }, 3000ms)) << "during the drag to " << w << "x" << h << ": " << to_string(geometry(x, ruler)) << ", titled "
+                    << wm_name(x, ruler).value_or("?");
+    }
+    input.release_button(Button1);
+    EXPECT_EQ(wait_title_matches_size(), ruler_title(40, 20));
+    EXPECT_EQ(geometry(x, ruler).x, start.x) << "the top-left corner stays";
+    EXPECT_EQ(outer_geometry(x, panel), placed) << "the panel never follows";
+}
+
+TEST_F(ProgramTest, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
+    const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
+    const std::string title_before = wait_title_matches_size();
+    input.drag(start.x + 200, start.y + 12, start.x + 200 - 150, start.y + 12 - 100);
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == Rect{start.x - 150, start.y - 100, start.width, start.height}; },
+                           3000ms))
+        << to_string(geometry(x, ruler));
+    EXPECT_EQ(wm_name(x, ruler), title_before);
+    EXPECT_EQ(outer_geometry(x, panel), placed);
+}
+
+// The readout as it is on the screen, against the toolkit's own drawing of the expected
+// text in the panel's label: bold "Tahoma" (whatever fontconfig gives for it) at 21
+// pixels, centred at the top, on the face colour.
+TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
+    move_resize(x, ruler, {100, 100, 517, 333});
+    ASSERT_EQ(wait_title_matches_size(), ruler_title(517, 333));
+    const std::vector<std::uint32_t> want = RenderLabel(size_text(517, 333), kLabel.width, kLabel.height, kFace);
+    const auto [left, top] = in_panel(kLabel.x, kLabel.y);
+    Image shot;
+    int wrong = 0;
+    wait_until(x, [&] {
+        shot = screenshot(x, {left, top, kLabel.width, kLabel.height});
+        wrong = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) wrong += channel_distance(shot.pixels[i], want[i]) > 8;
+        return wrong == 0;
+    }, 3000ms);
+    EXPECT_EQ(wrong, 0) << "pixels of the label that differ from the toolkit's rendering of \"517/333 px\"";
+    int dark = 0;
+    for (std::uint32_t p : shot.pixels) dark += (p & 0xFF) < 80;
+    EXPECT_GT(dark, 150) << "the readout is there at all";
+}
+
+// Keys on the focused slider, then the pointer and the wheel, with the opacity following.
+TEST_F(ProgramTest, TheSliderByKeysPointerAndWheelSetsTheOpacity) {
+    activate_panel();
+    // At 255 the window is opaque, which no opacity property at all says.
+    const auto at = [](std::uint32_t position) {
+        return position == 255 ? std::nullopt : std::optional<std::uint32_t>(0x01010101u * position);
+    };
+    const struct {
+        KeySym key;
+        std::uint32_t want;
+    } keys[] = {{XK_Right, 151}, {XK_Left, 150}, {XK_Prior, 148}, {XK_Next, 150}, {XK_Home, 10},
+                {XK_Left, 10},   {XK_End, 255},  {XK_Right, 255}, {XK_Prior, 253}, {XK_End, 255}};
+    for (const auto& k : keys) {
+        input.tap({k.key});
+        EXPECT_TRUE(opacity_becomes(at(k.want))) << "after " << XKeysymToString(k.key);
+    }
+
+    // The thumb dragged to the far left of the channel, then the wheel over the slider.
+    const auto [thumb_x, thumb_y] =
+        in_panel(ThumbCentreX(255, kSlider.x, kSlider.y, kSlider.width, kSlider.height), kSlider.y + 10);
+    const auto [far_left, unused] = in_panel(kSlider.x + 2, kSlider.y + 10);
+    input.drag(thumb_x, thumb_y, far_left - 40, thumb_y);
+    EXPECT_TRUE(opacity_becomes(0x01010101u * 10)) << "the thumb dragged to the left end";
+    input.move_pointer(far_left + 100, thumb_y);
+    input.turn_wheel(-2);  // towards the user: up the range
+    EXPECT_TRUE(opacity_becomes(0x01010101u * 12));
+    input.turn_wheel(1);
+    EXPECT_TRUE(opacity_becomes(0x01010101u * 11));
+    // A press in the channel right of the thumb pages towards it.
+    const auto [right_x, right_y] = in_panel(kSlider.x + kSlider.width - 20, kSlider.y + 10);
+    input.move_pointer(right_x, right_y);
+    input.press_button(Button1);
+    input.release_button(Button1);
+    EXPECT_TRUE(opacity_becomes(0x01010101u * 13));
+}
+
+TEST_F(ProgramTest, MinimisingThePanelHidesBothWindowsAndRestoringShowsBoth) {
+    XIconifyWindow(x.display(), panel, DefaultScreen(x.display()));
+    XFlush(x.display());
+    EXPECT_TRUE(wait_until(x, [&] { return !viewable(x, panel) && !viewable(x, ruler); }, 3000ms));
+    XMapWindow(x.display(), panel);  // restoring an iconic window, as a taskbar may
+    XFlush(x.display());
+    EXPECT_TRUE(wait_until(x, [&] { return viewable(x, panel) && viewable(x, ruler); }, 3000ms));
+    EXPECT_TRUE(program.running());
+}
+
+// Every way to end the program, one program each.
+struct Ending {
+    const char* name;
+    void (*end)(ProgramTest& t);
+};
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class ProgramEnding : public ProgramTest, public testing::WithParamInterface<Ending> {
+public:
+    using ProgramTest::activate_panel;
+    using ProgramTest::input;
+    using ProgramTest::panel;
+    using ProgramTest::ruler;
+    using ProgramTest::x;
+};
+
+TEST_P(ProgramEnding, EndsTheProgramWithExitCodeZero) {
+    GetParam().end(*this);
+    EXPECT_EQ(wait_exit(), std::optional<int>(0));
+}
+
+void close_by_message(Connection& x, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = x.atom("WM_PROTOCOLS");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(x.atom("WM_DELETE_WINDOW"));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.display(), w, False, NoEventMask, &e);
+    XFlush(x.display());
+}
+
+const Ending endings[] = {
+    {"EscInTheRuler", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         activate(e.x, e.ruler);
+         e.input.tap({XK_Escape});
+     }},
+    {"ShiftEscInThePanel", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         e.activate_panel();
+         e.input.tap({XK_Shift_L, XK_Escape});
+     }},
+    {"AltF4InThePanel", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         e.activate_panel();
+         e.input.tap({XK_Alt_L, XK_F4});
+     }},
+    {"ThePanelsCloseButton", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         const Rect frame = outer_geometry(e.x, e.panel);
+         const FrameExtents ext = frame_extents(e.x, e.panel).value_or(FrameExtents{});
+         // The window manager draws the close button last in the title bar, at its right end.
+         const int bx = frame.x + frame.width - 10, by = frame.y + int(ext.top) / 2;
+         e.input.move_pointer(bx, by);
+         e.input.press_button(Button1);
+         e.input.release_button(Button1);
+     }},
+    {"DeleteWindowMessageToThePanel", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         close_by_message(e.x, e.panel);
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, testing::ValuesIn(endings),
+                         [](const testing::TestParamInfo<Ending>& i) { return std::string(i.param.name); });
+
+TEST_F(ProgramTest, HoldingEscDoesNothingUntilItIsReleased) {
+    activate(x, ruler);
+    input.press_key(XK_Escape);
+    EXPECT_FALSE(program.wait_exit(500ms).has_value()) << "the program ended on the press";
+    input.release_key(XK_Escape);
+    EXPECT_EQ(wait_exit(), std::optional<int>(0));
+}
+
+// Opacity as the user sees it, with a compositor, over a known solid colour.
+TEST_F(ProgramTest, OnAComposedScreenTheRulerBlendsWithWhatIsBehindIt) {
+    constexpr std::uint32_t back = 0x2878C8;
+    SolidWindow backdrop(x, screen_rect(x), back);
+    XLowerWindow(x.display(), backdrop.id());
+    XFlush(x.display());
+    const Rect g = geometry(x, ruler);
+    const Rect uncovered{g.x + g.width - 200, g.y + 60, 150, g.height - 100};  // right of the picture
+    const auto reads = [&](std::uint32_t want) {
+        std::uint32_t seen = 0;
+        const bool ok = wait_until(x, [&] {
+            const Image shot = screenshot(x, uncovered);
+            seen = shot.at(shot.width / 2, shot.height / 2);
+            return std::all_of(shot.pixels.begin(), shot.pixels.end(),
+                               [&](std::uint32_t p) { return channel_distance(p, want) <= 3; });
+        }, 3000ms);
+        return ok ? ::testing::AssertionSuccess()
+                  : ::testing::AssertionFailure() << "reads " << hex(seen) << ", expected " << hex(want);
+    };
+    EXPECT_TRUE(reads(blend(kFace, back, 150))) << "at 150";
+    activate_panel();
+    input.tap({XK_End});
+    EXPECT_TRUE(reads(kFace)) << "at 255";
+    input.tap({XK_Home});
+    EXPECT_TRUE(reads(blend(kFace, back, 10))) << "at 10, almost the backdrop";
+}
+
+// Without an X server to talk to, a plain message and exit code 1.
+TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {
+    const std::string command = "env -u DISPLAY '" + program_path() + "' 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char buffer[256] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
+    const int status = pclose(out);
+    EXPECT_EQ(std::string(buffer, n), "orvanthelix: cannot open display (DISPLAY is not set)\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+}
+
+}  // namespace
+}  // namespace orv::x11
