@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +35,7 @@ struct Program {
 // Ours first: the ratios are taken against it.
 const Program kPrograms[] = {{"png2pam", ORV_PNG2PAM}, {"libpng2pam", ORV_LIBPNG2PAM}, {"spng2pam", ORV_SPNG2PAM}};
 constexpr std::size_t kProgramCount = std::size(kPrograms);
-// The window picture is decoded this many times per round: one run is about a millisecond.
+// The window picture is decoded this many times per round: one run takes only a few ms.
 constexpr int kWindowRuns = 20;
 
 // One run, or the runs of one round over a set of files: times summed, the largest peak.
@@ -71,7 +70,7 @@ struct PictureSet {
 // peak memory the kernel reports is each program's own. It writes every output to one file.
 class Launcher {
 public:
-    Launcher(const fs::path& output) : output_(output.string()) {
+    explicit Launcher(const fs::path& output) : output_(output.string()) {
         int to_child[2], from_child[2];
         if (pipe(to_child) != 0 || pipe(from_child) != 0) die("cannot make pipes");
         posix_spawn_file_actions_t actions;
@@ -201,8 +200,7 @@ std::string verdict(double ratio, double budget, bool at_least) {
     return text;
 }
 
-void print_summary(const std::vector<PictureSet>& sets,
-                   const Samples& samples, int rounds) {
+void print_medians(const std::vector<PictureSet>& sets, const Samples& samples, int rounds) {
     std::printf("\nMedians of %d interleaved rounds (a round: every file once, the window picture %d times)\n\n",
                 rounds, kWindowRuns);
     std::printf("%-8s %-11s %10s %10s %10s\n", "set", "program", "wall", "cpu", "peak");
@@ -212,6 +210,9 @@ void print_summary(const std::vector<PictureSet>& sets,
             std::printf("%-8s %-11s %8.1f ms %8.1f ms %6.1f MiB\n", set.name.c_str(), kPrograms[p].name, m.wall * 1e3,
                         m.cpu * 1e3, m.peak_mib);
         }
+}
+
+void print_ratios(const std::vector<PictureSet>& sets, const Samples& samples) {
     std::printf("\nRatios: time is peer / ours (above 1: ours is faster), memory is our peak / the peer's\n\n");
     std::printf("%-24s %7s %7s  %-18s %7s  %s\n", "comparison", "wall", "cpu", "wall budget", "memory", "memory budget");
     for (const PictureSet& set : sets) {
@@ -259,6 +260,7 @@ int main(int argc, char** argv) {
         samples = measure(sets, rounds, launcher);
     }
     fs::remove_all(dir);
-    print_summary(sets, samples, rounds);
+    print_medians(sets, samples, rounds);
+    print_ratios(sets, samples);
     return 0;
 }

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: orv_run_one OUTPUT\n");
         return 2;
     }
-    const int out = open(argv[1], O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const int out = open(argv[1], O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) {
         perror(argv[1]);
         return 1;
