@@ -12,6 +12,20 @@ check "header" "$(head -c 67 "$out/good.pam" | tr '\n' ' ')" "P7 WIDTH 32 HEIGHT
 check "size" "$(stat -c %s "$out/good.pam")" $((67 + 32 * 32 * 4))
 check "stderr, good file" "$(cat "$out/good.err")" ""
 
+# The same picture behind an ancillary chunk longer than one read, and through a pipe, whose
+# size is not known in advance: the file is read in pieces either way.
+python3 - "$suite/basn3p02.png" "$out/long.png" <<'PY'
+import sys, struct, zlib
+png = open(sys.argv[1], 'rb').read()
+body = bytes(600 * 1024)
+chunk = struct.pack('>I', len(body)) + b'prVt' + body + struct.pack('>I', zlib.crc32(b'prVt' + body))
+open(sys.argv[2], 'wb').write(png[:33] + chunk + png[33:])
+PY
+"$tool" "$out/long.png" >"$out/long.pam"; check "exit code, long file" $? 0
+check "output, long file" "$(cmp "$out/good.pam" "$out/long.pam" && echo same)" same
+cat "$out/long.png" | "$tool" /dev/stdin >"$out/piped.pam"; check "exit code, piped file" $? 0
+check "output, piped file" "$(cmp "$out/good.pam" "$out/piped.pam" && echo same)" same
+
 "$tool" "$suite/xcsn0g01.png" >"$out/bad.pam" 2>"$out/bad.err"; check "exit code, bad file" $? 1
 check "stderr, bad file" "$(cat "$out/bad.err")" "png2pam: $suite/xcsn0g01.png: chunk 'IDAT' at offset 49: CRC mismatch"
 check "stdout, bad file" "$(stat -c %s "$out/bad.pam")" 0

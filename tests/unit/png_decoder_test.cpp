@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "feed_in_pieces.h"
 #include "png/png_decoder.h"
 #include "png_builder.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using orv::png::Error;
 using orv::test::Bytes;
+using orv::test::decode_in_pieces;
 using orv::test::PngBuilder;
 using orv::test::put_be32;
 using orv::test::simple_png;
@@ -133,6 +135,9 @@ const BadFile kBadFiles[] = {
     {"preset dictionary", [] { return PngBuilder{}.header(4, 4, 8, 0).data(stream_with_dictionary(raw_rows(4, 4))).end().bytes; }, Error::PresetDictionary, "dictionary"},
     {"invalid deflate block type", [] { auto z = zlib_compress(raw_rows(4, 4)); z[2] |= 0x06; return PngBuilder{}.header(4, 4, 8, 0).data(z).end().bytes; }, Error::CorruptDeflate, "invalid block type"},
     {"Adler-32 mismatch", [] { auto z = zlib_compress(raw_rows(4, 4)); z.back() ^= 1; return PngBuilder{}.header(4, 4, 8, 0).data(z).end().bytes; }, Error::CorruptDeflate, "incorrect data check"},
+    {"Adler-32 mismatch after 64 bytes beyond the image",  // as much as inflate may write past the image
+     [] { auto raw = raw_rows(4, 4); raw.resize(raw.size() + 64); auto z = zlib_compress(raw); z.back() ^= 1; return PngBuilder{}.header(4, 4, 8, 0).data(z).end().bytes; },
+     Error::CorruptDeflate, "incorrect data check"},
     {"filter type 5", [] { auto raw = raw_rows(4, 4); raw[5] = 5; return simple_png(4, 4, 8, 0, raw); }, Error::BadFilterType, "filter type 5 in row 1"},
     {"filter type 7 in an RGBA image", [] { auto raw = raw_rows(2, 8); raw[9] = 7; return simple_png(2, 2, 8, 6, raw); }, Error::BadFilterType, "filter type 7 in row 1"},
     {"filter type 9 in an interlaced image",
@@ -150,6 +155,20 @@ TEST_P(BadFiles, FailWithTheirOwnErrorAndNoPixels) {
     EXPECT_NE(result.message.find(c.message_part), std::string::npos) << "message: " << result.message;
     EXPECT_TRUE(result.image.rgba.empty());
     EXPECT_EQ(result.image.width, 0u);
+}
+
+// The chunks are checked as they come, the stream inflated as it comes, but the fault
+// reported is still the first in decode()'s order, wherever the pieces are cut.
+TEST_P(BadFiles, FailTheSameWayFedInPieces) {
+    const Bytes file = GetParam().make();
+    const auto whole = orv::png::decode(file);
+    for (std::size_t piece : {1, 7, 64}) {
+        SCOPED_TRACE(piece);
+        const auto result = decode_in_pieces(file, piece);
+        EXPECT_EQ(result.error, whole.error);
+        EXPECT_EQ(result.message, whole.message);
+        EXPECT_TRUE(result.image.rgba.empty());
+    }
 }
 
 std::string fault_name(const testing::TestParamInfo<BadFile>& info) {
@@ -174,9 +193,33 @@ TEST(DecoderLimits, HugeHeaderOverTinyDataIsRefusedBeforeAllocating) {
     // alone: the allocation would abort under the sanitizers or take minutes to fill.
     const orv::png::Limits open{.max_width = 0x7fffffff, .max_height = 0x7fffffff,
                                 .max_bytes = std::numeric_limits<std::size_t>::max()};
-    const auto result = orv::png::decode(with_header(100000, 100000, 8, 6), open);
-    EXPECT_EQ(result.error, Error::StreamTooShort) << result.message;
-    EXPECT_NE(result.message.find("cannot hold"), std::string::npos) << result.message;
+    const Bytes file = with_header(100000, 100000, 8, 6);
+    for (const auto& result : {orv::png::decode(file, open), decode_in_pieces(file, 5, open)}) {
+        EXPECT_EQ(result.error, Error::StreamTooShort) << result.message;
+        EXPECT_NE(result.message.find("cannot hold"), std::string::npos) << result.message;
+    }
+}
+
+TEST(StreamDecoder, SaysWhenItNeedsNoMoreAndIgnoresBytesBeyondTheSize) {
+    const Bytes file = valid_gray();
+    Bytes longer = file;
+    longer.insert(longer.end(), 100, 0xee);
+    orv::png::StreamDecoder after_end(longer.size());
+    EXPECT_FALSE(after_end.feed(longer)) << "IEND was read";
+    EXPECT_TRUE(after_end.finish());
+
+    Bytes bad = file;
+    bad[1] = 'Q';
+    orv::png::StreamDecoder at_fault(bad.size());
+    EXPECT_FALSE(at_fault.feed(std::span(bad).first(2))) << "the signature is wrong";
+    EXPECT_EQ(at_fault.finish().error, Error::BadSignature);
+
+    // Told the file is a byte shorter, the decoder sees IEND cut off, as decode() does.
+    orv::png::StreamDecoder shorter(file.size() - 1);
+    EXPECT_TRUE(shorter.feed(file));
+    const auto result = shorter.finish(), expected = orv::png::decode(std::span(file).first(file.size() - 1));
+    EXPECT_EQ(result.error, Error::ChunkPastEnd);
+    EXPECT_EQ(result.message, expected.message);
 }
 
 TEST(DecoderOutput, SixteenBitSamplesRoundToNearest) {

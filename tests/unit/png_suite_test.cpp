@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "feed_in_pieces.h"
 #include "png/png_decoder.h"
 
 namespace {
@@ -138,6 +139,24 @@ TEST(PngSuite, CorruptFilesFailWithTheirError) {
         EXPECT_FALSE(result.message.empty());
         EXPECT_TRUE(result.image.rgba.empty());
     }
+}
+
+// Every file of the suite, valid or corrupt, fed in pieces: each piece size cuts the chunk
+// heads, the IDAT data and the zlib stream in other places than the others.
+TEST(PngSuite, FedInPiecesDecodesAsInOnePiece) {
+    for (const bool corrupt : {false, true})
+        for (const std::string& name : suite_files(corrupt)) {
+            const Bytes file = read_file(fs::path(ORV_PNGSUITE_DIR) / name);
+            const auto whole = orv::png::decode(file);
+            for (std::size_t piece : {1, 13, 4096}) {
+                SCOPED_TRACE(name + " in pieces of " + std::to_string(piece));
+                const auto result = orv::test::decode_in_pieces(file, piece);
+                EXPECT_EQ(result.error, whole.error);
+                EXPECT_EQ(result.message, whole.message);
+                EXPECT_EQ(result.image.width, whole.image.width);
+                EXPECT_TRUE(result.image.rgba == whole.image.rgba);
+            }
+        }
 }
 
 }  // namespace

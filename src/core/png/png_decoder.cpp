@@ -1,14 +1,17 @@
 // PNG decoder: chunk walk, validation, one-pass inflate, then per-row unfilter and expand.
 //
-// Start at decode(): walk_chunks() checks the signature, every chunk's CRC and the chunk
-// order, and collects the header, palette, transparency and the IDAT pieces without
-// copying them. Only then is the inflate buffer sized from the header (overflow-checked,
-// limited, and refused outright when the compressed data could never fill it), and the
-// IDAT pieces are inflated into it in one pass. decode_rows() walks the passes.
+// Start at StreamDecoder::State: it walks the chunks as the bytes come, checking the
+// signature, every chunk's CRC and the chunk order, and reads the header, palette and
+// transparency. The IDAT data goes to an Inflater as it comes, which sizes its buffer from
+// the header (overflow-checked, limited, and refused when the data still to come could
+// never fill it) and inflates in one pass. At the end, finish() reports the first fault in
+// the order decode() has always used (chunks, then the stream, then the rows), and
+// decode_rows() walks the passes. decode() is the same for data in one piece.
 #include "png_decoder.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -80,11 +83,13 @@ std::string chunk_where(const char* name, std::size_t offset) {
 bool checked_mul(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
 bool checked_add(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !__builtin_add_overflow(a, b, &out); }
 
-// Everything the chunk walk learns, with the IDAT data left in place.
+// Everything the chunk walk has learnt so far.
 struct Parsed {
     Header header;
     ColorInfo colors;
-    std::vector<std::span<const std::uint8_t>> idat;
+    bool have_header = false, have_palette = false, have_trns = false;
+    bool have_data = false;  // an IDAT chunk has been accepted
+    bool data_done = false;  // a chunk other than IDAT came after the IDAT chunks
     std::uint64_t idat_bytes = 0;
 };
 
@@ -206,123 +211,71 @@ bool valid_chunk_name(const std::uint8_t* n) {
     return true;
 }
 
-std::optional<Failure> walk_chunks(std::span<const std::uint8_t> data, const Limits& limits, Parsed& p) {
-    if (data.size() < 8 || std::memcmp(data.data(), kSignature, 8) != 0)
-        return Failure{Error::BadSignature, "not a PNG file (bad signature)"};
-    bool have_header = false, have_palette = false, have_trns = false, data_done = false;
-    std::size_t offset = 8;
-    for (;;) {
-        const std::size_t left = data.size() - offset;
-        if (left == 0) {
-            if (!have_header) return Failure{Error::MissingHeader, "no IHDR chunk"};
-            return Failure{Error::MissingEnd, "data ends at offset " + std::to_string(offset) + " before IEND"};
-        }
-        if (left < 12)
-            return Failure{Error::ChunkPastEnd, "chunk at offset " + std::to_string(offset) + " is cut off (" +
-                                                    std::to_string(left) + " bytes left)"};
-        const std::uint8_t* c = data.data() + offset;
-        const std::uint32_t length = be32(c);
-        const char* name = reinterpret_cast<const char*>(c + 4);
-        if (!valid_chunk_name(c + 4))
-            return Failure{Error::BadChunkName, "chunk at offset " + std::to_string(offset) + " has an invalid name"};
-        const std::string where = chunk_where(name, offset);
-        if (length > kMaxChunkLength)
-            return Failure{Error::ChunkTooLong, where + ": length " + std::to_string(length) + " is over 2^31-1"};
-        if (std::uint64_t{length} + 12 > left)
-            return Failure{Error::ChunkPastEnd, where + ": length " + std::to_string(length) +
-                                                    " runs past the end of the data"};
-        const std::uint8_t* body = c + 8;
-#ifndef ORV_FUZZING_SKIP_CHECKSUMS  // defined only in the fuzz build: mutated files rarely keep a right CRC
-        const std::uint32_t stored = be32(body + length);
-        const auto computed = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), c + 4, length + 4));
-        if (stored != computed) return Failure{Error::BadCrc, where + ": CRC mismatch"};
-#endif
-        offset += std::size_t{length} + 12;
+// A chunk's length and name, and where it starts.
+struct ChunkHead {
+    std::uint32_t length = 0;
+    char name[4] = {};
+    std::uint64_t offset = 0;
 
-        const std::string type(name, 4);
-        if (!have_header && type != "IHDR")
-            return Failure{Error::HeaderNotFirst, where + " comes before IHDR"};
-        const bool is_data = type == "IDAT";
-        if (!is_data && !p.idat.empty()) data_done = true;
+    bool is(const char* type) const { return std::memcmp(name, type, 4) == 0; }
+    std::string where() const { return chunk_where(name, offset); }
+};
 
-        std::optional<Failure> failure;
-        if (type == "IHDR") {
-            if (have_header) return Failure{Error::DuplicateHeader, where + ": second IHDR"};
-            have_header = true;
-            failure = read_header(body, length, limits, p.header);
-        } else if (type == "PLTE") {
-            if (have_palette || !p.idat.empty())
-                return Failure{Error::MisplacedChunk, where + ": PLTE " + (have_palette ? "repeated" : "after IDAT")};
-            have_palette = true;
-            failure = read_palette(body, length, p);
-        } else if (type == "tRNS") {
-            if (have_trns || !p.idat.empty())
-                return Failure{Error::MisplacedChunk, where + ": tRNS " + (have_trns ? "repeated" : "after IDAT")};
-            have_trns = true;
-            failure = read_transparency(body, length, p);
-        } else if (is_data) {
-            if (data_done) return Failure{Error::DataNotConsecutive, where + ": IDAT chunks are not consecutive"};
-            if (p.header.color_type == kPalette && !have_palette)
-                return Failure{Error::MissingPalette, where + ": colour type 3 without PLTE"};
-            p.idat.emplace_back(body, length);
-            p.idat_bytes += length;
-        } else if (type == "IEND") {
-            if (p.idat.empty()) return Failure{Error::MissingData, "no IDAT chunk before IEND"};
-            return std::nullopt;
-        } else if (name[0] >= 'A' && name[0] <= 'Z') {
-            return Failure{Error::UnknownCriticalChunk, where + ": unknown critical chunk"};
-        }
-        if (failure) {
-            if (type != "IHDR") failure->message = where + ": " + failure->message;
-            return failure;
-        }
-    }
-}
-
-// The zlib header is checked here rather than by inflate so that its faults get their own codes.
-std::optional<Failure> check_zlib_header(const Parsed& p) {
-    std::uint8_t head[2];
-    std::size_t got = 0;
-    for (auto piece : p.idat)
-        for (std::size_t i = 0; i < piece.size() && got < 2; ++i) head[got++] = piece[i];
-    if (got < 2) return Failure{Error::StreamTooShort, "IDAT stream too short: no zlib header"};
-    if ((head[0] & 0x0f) != 8 || (head[0] >> 4) > 7 || ((head[0] << 8) | head[1]) % 31 != 0)
-        return Failure{Error::BadZlibHeader, "IDAT stream has a bad zlib header"};
-    if (head[1] & 0x20) return Failure{Error::PresetDictionary, "IDAT stream asks for a preset dictionary"};
+// The faults the first 12 bytes of a chunk can show, once that many are there.
+std::optional<Failure> check_chunk_head(const ChunkHead& c) {
+    if (!valid_chunk_name(reinterpret_cast<const std::uint8_t*>(c.name)))
+        return Failure{Error::BadChunkName, "chunk at offset " + std::to_string(c.offset) + " has an invalid name"};
+    if (c.length > kMaxChunkLength)
+        return Failure{Error::ChunkTooLong, c.where() + ": length " + std::to_string(c.length) + " is over 2^31-1"};
     return std::nullopt;
 }
 
-std::optional<Failure> inflate_all(const Parsed& p, std::uint8_t* out, std::uint64_t size) {
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return Failure{Error::OutOfMemory, "cannot start inflate"};
-    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
-#ifdef ORV_FUZZING_SKIP_CHECKSUMS  // the fuzz build only: nor the stream's Adler-32, for the same reason
-    inflateValidate(&z, 0);
-#endif
-    z.next_out = out;
-    z.avail_out = static_cast<uInt>(size);
-    int status = Z_OK;
-    for (auto piece : p.idat) {
-        z.next_in = const_cast<Bytef*>(piece.data());
-        z.avail_in = static_cast<uInt>(piece.size());
-        while (z.avail_in > 0 && z.avail_out > 0 && status == Z_OK) status = inflate(&z, Z_NO_FLUSH);
-        if (status != Z_OK || z.avail_out == 0) break;
+// The chunk order and the contents of IHDR, PLTE and tRNS, checked once a chunk's CRC is
+// known to be right. `body` holds the chunk's first bytes, all of them for any valid IHDR,
+// PLTE or tRNS (the readers look no further than the lengths they accept). Sets `at_end`
+// for an accepted IEND.
+std::optional<Failure> accept_chunk(const ChunkHead& c, const std::uint8_t* body, const Limits& limits, Parsed& p,
+                                    bool& at_end) {
+    if (!p.have_header && !c.is("IHDR")) return Failure{Error::HeaderNotFirst, c.where() + " comes before IHDR"};
+    const bool is_data = c.is("IDAT");
+    if (!is_data && p.have_data) p.data_done = true;
+
+    std::optional<Failure> failure;
+    if (c.is("IHDR")) {
+        if (p.have_header) return Failure{Error::DuplicateHeader, c.where() + ": second IHDR"};
+        p.have_header = true;
+        return read_header(body, c.length, limits, p.header);
+    } else if (c.is("PLTE")) {
+        if (p.have_palette || p.have_data)
+            return Failure{Error::MisplacedChunk, c.where() + ": PLTE " + (p.have_palette ? "repeated" : "after IDAT")};
+        p.have_palette = true;
+        failure = read_palette(body, c.length, p);
+    } else if (c.is("tRNS")) {
+        if (p.have_trns || p.have_data)
+            return Failure{Error::MisplacedChunk, c.where() + ": tRNS " + (p.have_trns ? "repeated" : "after IDAT")};
+        p.have_trns = true;
+        failure = read_transparency(body, c.length, p);
+    } else if (is_data) {
+        if (p.data_done) return Failure{Error::DataNotConsecutive, c.where() + ": IDAT chunks are not consecutive"};
+        if (p.header.color_type == kPalette && !p.have_palette)
+            return Failure{Error::MissingPalette, c.where() + ": colour type 3 without PLTE"};
+        p.have_data = true;
+        p.idat_bytes += c.length;
+    } else if (c.is("IEND")) {
+        if (!p.have_data) return Failure{Error::MissingData, "no IDAT chunk before IEND"};
+        at_end = true;
+    } else if (c.name[0] >= 'A' && c.name[0] <= 'Z') {
+        return Failure{Error::UnknownCriticalChunk, c.where() + ": unknown critical chunk"};
     }
-    if (status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_NEED_DICT)
-        return Failure{Error::CorruptDeflate, std::string("IDAT stream is corrupt: ") + (z.msg ? z.msg : "inflate failed")};
-    const std::uint64_t produced = size - z.avail_out;
-    if (produced < size)
-        return Failure{Error::StreamTooShort, "IDAT stream too short: " + std::to_string(produced) + " of " +
-                                                  std::to_string(size) + " bytes"};
-    if (status == Z_OK) {
-        // The image is complete; let inflate read on to the stream's end so that a corrupt
-        // checksum is caught. Extra data past the image is left uninflated.
-        std::uint8_t spill[64];
-        z.next_out = spill;
-        z.avail_out = sizeof spill;
-        if (inflate(&z, Z_NO_FLUSH) == Z_DATA_ERROR)
-            return Failure{Error::CorruptDeflate, std::string("IDAT stream is corrupt: ") + (z.msg ? z.msg : "")};
-    }
+    if (failure) failure->message = c.where() + ": " + failure->message;
+    return failure;
+}
+
+// The zlib header is checked here rather than by inflate so that its faults get their own codes.
+std::optional<Failure> check_zlib_header(const std::uint8_t head[2]) {
+    if ((head[0] & 0x0f) != 8 || (head[0] >> 4) > 7 || ((head[0] << 8) | head[1]) % 31 != 0)
+        return Failure{Error::BadZlibHeader, "IDAT stream has a bad zlib header"};
+    if (head[1] & 0x20) return Failure{Error::PresetDictionary, "IDAT stream asks for a preset dictionary"};
     return std::nullopt;
 }
 
@@ -365,33 +318,13 @@ Failure out_of_memory(const Header& h) {
                                     " image"};
 }
 
-// The general path: the stream inflated into a buffer of its own, then each row unfiltered
-// and expanded into the picture.
-std::optional<Failure> decode_via_buffer(const Parsed& parsed, std::uint64_t size, Image& image) {
-    const Header& h = parsed.header;
-    std::unique_ptr<std::uint8_t[]> inflated(new (std::nothrow) std::uint8_t[size]);
-    try {
-        image.rgba.resize(std::size_t{h.width} * h.height * 4);
-    } catch (const std::bad_alloc&) {
-        inflated.reset();
-    }
-    if (!inflated) return out_of_memory(h);
-    if (auto f = inflate_all(parsed, inflated.get(), size)) return f;
-    return decode_rows(h, parsed.colors, inflated.get(), image);
-}
-
 // 8-bit RGBA without interlacing is stored as the picture itself plus a filter-type byte
 // per row: the stream is inflated straight into the picture's buffer, and each row is
 // unfiltered where it lies and moved down over the filter bytes before it. This saves a
 // buffer and a pass over the whole image, which matters for large pictures.
-std::optional<Failure> decode_rgba_in_place(const Parsed& parsed, std::uint64_t size, Image& image) {
-    const Header& h = parsed.header;
-    try {
-        image.rgba.resize(size);
-    } catch (const std::bad_alloc&) {
-        return out_of_memory(h);
-    }
-    if (auto f = inflate_all(parsed, image.rgba.data(), size)) return f;
+bool inflates_in_place(const Header& h) { return h.color_type == kRgba && h.depth == 8 && !h.interlaced; }
+
+std::optional<Failure> unfilter_rgba_in_place(const Header& h, Image& image) {
     const std::size_t row_bytes = std::size_t{h.width} * 4;
     const std::uint8_t* prev = nullptr;
     for (std::uint32_t y = 0; y < h.height; ++y) {
@@ -406,6 +339,153 @@ std::optional<Failure> decode_rgba_in_place(const Parsed& parsed, std::uint64_t 
     return std::nullopt;
 }
 
+// The IDAT stream, inflated in one pass as its pieces come. The zlib header is checked on
+// its first two bytes; the buffer is allocated only once that header is good and the IDAT
+// data still to come could fill it (deflate expands at most 1032:1). Inflation stops once
+// the image is complete, reading on only to the end of that IDAT chunk so that a corrupt
+// checksum there is caught; data beyond it is never inflated.
+class Inflater {
+public:
+    // `size`: the bytes of inflated data the image needs; `data_bound`: at most how many IDAT
+    // bytes there are in all.
+    Inflater(const Header& h, std::uint64_t size, std::uint64_t data_bound)
+        : header_(h), size_(size), data_bound_(data_bound) {}
+    ~Inflater() {
+        if (z_open_) inflateEnd(&z_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // `part`: the next bytes of one IDAT chunk's data, followed by `rest` more of that chunk.
+    void take(std::span<const std::uint8_t> part, std::uint64_t rest) {
+        if (phase_ == Phase::ZlibHeader) part = take_zlib_header(part, rest);
+        if (part.empty()) return;
+        if (phase_ == Phase::Running) run(part, rest);
+        else if (phase_ == Phase::Spilling) spill(part, rest);
+    }
+
+    // The first fault in the stream, in the order: zlib header, memory, deflate data, length.
+    std::optional<Failure> stream_failure() const {
+        if (head_have_ < 2) return Failure{Error::StreamTooShort, "IDAT stream too short: no zlib header"};
+        if (refused_) return refused_;
+        if (status_ == Z_DATA_ERROR || status_ == Z_MEM_ERROR || status_ == Z_NEED_DICT)
+            return Failure{Error::CorruptDeflate, std::string("IDAT stream is corrupt: ") + (z_.msg ? z_.msg : "inflate failed")};
+        if (produced_ < size_)
+            return Failure{Error::StreamTooShort, "IDAT stream too short: " + std::to_string(produced_) + " of " +
+                                                      std::to_string(size_) + " bytes"};
+        if (spill_status_ == Z_DATA_ERROR)
+            return Failure{Error::CorruptDeflate, std::string("IDAT stream is corrupt: ") + (z_.msg ? z_.msg : "")};
+        return std::nullopt;
+    }
+
+    // Unfilters and expands the complete stream into the picture, which it hands over.
+    std::optional<Failure> finish_rows(const ColorInfo& colors, Image& image) {
+        if (inflates_in_place(header_)) {
+            if (auto f = unfilter_rgba_in_place(header_, image_)) return f;
+        } else if (auto f = decode_rows(header_, colors, buffer_.get(), image_)) {
+            return f;
+        }
+        image = std::move(image_);
+        return std::nullopt;
+    }
+
+private:
+    enum class Phase { ZlibHeader, Running, Spilling, Stopped };
+
+    std::span<const std::uint8_t> take_zlib_header(std::span<const std::uint8_t> part, std::uint64_t rest) {
+        while (head_have_ < 2 && !part.empty()) {
+            head_[head_have_++] = part[0];
+            part = part.subspan(1);
+        }
+        if (head_have_ < 2) return part;
+        const std::uint64_t rest_after_header = part.size() + rest;
+        phase_ = Phase::Stopped;
+        if ((refused_ = check_zlib_header(head_)) || !could_fill() || !start()) return {};
+        phase_ = Phase::Running;
+        run(std::span<const std::uint8_t>(head_, 2), rest_after_header);
+        return part;
+    }
+
+    bool could_fill() const {
+        std::uint64_t capacity = 0;
+        return !checked_mul(data_bound_, kMaxDeflateRatio, capacity) || capacity + 1024 >= size_;
+    }
+
+    // Allocates the buffer and starts inflate; false, with the reason kept, if either fails.
+    bool start() {
+        try {
+            if (inflates_in_place(header_)) {
+                image_.rgba.resize(size_);
+                out_ = image_.rgba.data();
+            } else {
+                buffer_.reset(new (std::nothrow) std::uint8_t[size_]);
+                if (buffer_) image_.rgba.resize(std::size_t{header_.width} * header_.height * 4);
+                out_ = buffer_.get();
+            }
+        } catch (const std::bad_alloc&) {
+            out_ = nullptr;
+        }
+        if (!out_) {
+            refused_ = out_of_memory(header_);
+            return false;
+        }
+        if (inflateInit(&z_) != Z_OK) {
+            refused_ = Failure{Error::OutOfMemory, "cannot start inflate"};
+            return false;
+        }
+        z_open_ = true;
+#ifdef ORV_FUZZING_SKIP_CHECKSUMS  // the fuzz build only: nor the stream's Adler-32, for the same reason
+        inflateValidate(&z_, 0);
+#endif
+        z_.next_out = out_;
+        z_.avail_out = static_cast<uInt>(size_);
+        return true;
+    }
+
+    void run(std::span<const std::uint8_t> part, std::uint64_t rest) {
+        z_.next_in = const_cast<Bytef*>(part.data());
+        z_.avail_in = static_cast<uInt>(part.size());
+        while (z_.avail_in > 0 && z_.avail_out > 0 && status_ == Z_OK) status_ = inflate(&z_, Z_NO_FLUSH);
+        produced_ = size_ - z_.avail_out;
+        if (status_ != Z_OK) {
+            phase_ = Phase::Stopped;
+        } else if (z_.avail_out == 0) {
+            // The image is complete; let inflate read on to the end of this chunk so that a
+            // corrupt checksum is caught, into a little spill space.
+            z_.next_out = spill_;
+            z_.avail_out = sizeof spill_;
+            phase_ = Phase::Spilling;
+            if (z_.avail_in > 0 || rest == 0) spill({z_.next_in, z_.avail_in}, rest);
+        }
+    }
+
+    // One call of inflate over the rest of the chunk, made as its parts come: inflate goes on
+    // without output space as far as it can (to the checksum, say), and once it cannot it
+    // makes no progress on later parts either (Z_BUF_ERROR, which ends the spill).
+    void spill(std::span<const std::uint8_t> part, std::uint64_t rest) {
+        z_.next_in = const_cast<Bytef*>(part.data());
+        z_.avail_in = static_cast<uInt>(part.size());
+        spill_status_ = inflate(&z_, Z_NO_FLUSH);
+        if (spill_status_ != Z_OK || rest == 0) phase_ = Phase::Stopped;
+    }
+
+    Header header_;
+    std::uint64_t size_, data_bound_;
+    Phase phase_ = Phase::ZlibHeader;
+    std::uint8_t head_[2] = {};
+    unsigned head_have_ = 0;
+    std::optional<Failure> refused_;  // a bad zlib header, or no memory: nothing inflated
+    Image image_;
+    std::unique_ptr<std::uint8_t[]> buffer_;  // unless inflated in place
+    std::uint8_t* out_ = nullptr;
+    z_stream z_{};
+    bool z_open_ = false;
+    int status_ = Z_OK;
+    std::uint64_t produced_ = 0;
+    std::uint8_t spill_[64];
+    int spill_status_ = Z_OK;
+};
+
 DecodeResult fail(Failure f) {
     DecodeResult result;
     result.error = f.code;
@@ -413,27 +493,153 @@ DecodeResult fail(Failure f) {
     return result;
 }
 
+// The largest body of a valid IHDR, PLTE or tRNS chunk (a palette of 256 entries).
+constexpr std::size_t kKeptBody = 256 * 3;
+
 }  // namespace
 
-DecodeResult decode(std::span<const std::uint8_t> data, const Limits& limits) {
-    Parsed parsed;
-    if (auto f = walk_chunks(data, limits, parsed)) return fail(std::move(*f));
-    const Header& h = parsed.header;
-    const std::uint64_t size = *inflated_size(h);  // validated by the header check
-    std::uint64_t capacity = 0;
-    if (!checked_mul(parsed.idat_bytes, kMaxDeflateRatio, capacity) || capacity + 1024 < size)
-        return fail({Error::StreamTooShort, "IDAT stream too short: " + std::to_string(parsed.idat_bytes) +
-                                                " bytes cannot hold the " + std::to_string(size) +
-                                                " bytes the image needs"});
-    if (auto f = check_zlib_header(parsed)) return fail(std::move(*f));
+// The chunk walk, as the bytes come. Each chunk is cut at the points where something is
+// decided: its head is read at 8 bytes, judged at 12 (a chunk with fewer bytes left is
+// reported as cut off, whatever its head says), and the chunk is judged whole once its CRC
+// is in. IDAT data goes to the inflater as it comes, before the chunk is judged: if the
+// chunk is then refused, the walk's fault is the result and the inflated data is not used.
+struct StreamDecoder::State {
+    State(std::uint64_t total, const Limits& l) : limits(l), total_size(total) {}
 
-    DecodeResult result;
-    if (auto f = h.color_type == kRgba && h.depth == 8 && !h.interlaced ? decode_rgba_in_place(parsed, size, result.image)
-                                                                         : decode_via_buffer(parsed, size, result.image))
-        return fail(std::move(*f));
-    result.image.width = h.width;
-    result.image.height = h.height;
-    return result;
+    Limits limits;
+    std::uint64_t total_size;
+    std::uint64_t offset = 0;  // bytes taken so far
+    Parsed parsed;
+    std::optional<Failure> failure;  // the first fault in the chunks, which is the result
+    bool at_end = false;             // IEND accepted
+    std::unique_ptr<Inflater> inflater;
+
+    // The chunk being read.
+    ChunkHead chunk{0, {}, 8};
+    std::uint8_t head[8] = {};
+    std::uint32_t crc = 0;
+    std::uint8_t stored_crc[4] = {};
+    bool keeps_body = false, inflates = false;
+    std::uint8_t body[kKeptBody] = {};
+
+    bool settled() const { return failure || at_end; }
+
+    void take(std::span<const std::uint8_t> in) {
+        while (!in.empty() && !settled()) {
+            const std::size_t n = offset < 8 ? take_signature(in) : take_chunk_bytes(in);
+            in = in.subspan(n);
+        }
+    }
+
+    std::size_t take_signature(std::span<const std::uint8_t> in) {
+        const std::size_t n = std::min<std::size_t>(in.size(), 8 - offset);
+        if (std::memcmp(in.data(), kSignature + offset, n) != 0)
+            failure = Failure{Error::BadSignature, "not a PNG file (bad signature)"};
+        offset += n;
+        return n;
+    }
+
+    // Takes bytes of the current chunk up to its next decision point, and makes the decision.
+    std::size_t take_chunk_bytes(std::span<const std::uint8_t> in) {
+        const std::uint64_t at = offset - chunk.offset, body_end = 8 + std::uint64_t{chunk.length};
+        std::uint64_t next = 8;
+        if (at >= 8) {
+            next = body_end + 4;
+            for (std::uint64_t point : {std::uint64_t{12}, body_end})
+                if (point > at) next = std::min(next, point);
+        }
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(in.size(), next - at));
+        const auto part = in.first(n);
+        if (at < 8) std::memcpy(head + at, part.data(), n);
+        else if (at < body_end) take_body(part, at - 8, body_end - at - n);
+        else std::memcpy(stored_crc + (at - body_end), part.data(), n);
+        offset += n;
+        const std::uint64_t now = at + n;
+        if (now == 8) start_chunk();
+        if (now == 12 && (failure = check_chunk_head(chunk))) return n;
+        if (now == body_end + 4) end_chunk();
+        return n;
+    }
+
+    void start_chunk() {
+        chunk.length = be32(head);
+        std::memcpy(chunk.name, head + 4, 4);
+        crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), head + 4, 4));
+        keeps_body = chunk.is("IHDR") || chunk.is("PLTE") || chunk.is("tRNS");
+        inflates = chunk.is("IDAT") && parsed.have_header;
+        if (inflates && !inflater)
+            inflater = std::make_unique<Inflater>(parsed.header, *inflated_size(parsed.header),
+                                                  total_size - (chunk.offset + 8));
+    }
+
+    void take_body(std::span<const std::uint8_t> part, std::uint64_t at, std::uint64_t rest) {
+        crc = static_cast<std::uint32_t>(crc32(crc, part.data(), static_cast<uInt>(part.size())));
+        if (keeps_body && at < kKeptBody)
+            std::memcpy(body + at, part.data(), std::min<std::size_t>(part.size(), kKeptBody - at));
+        if (inflates) inflater->take(part, rest);
+    }
+
+    void end_chunk() {
+#ifndef ORV_FUZZING_SKIP_CHECKSUMS  // defined only in the fuzz build: mutated files rarely keep a right CRC
+        if (be32(stored_crc) != crc) {
+            failure = Failure{Error::BadCrc, chunk.where() + ": CRC mismatch"};
+            return;
+        }
+#endif
+        failure = accept_chunk(chunk, body, limits, parsed, at_end);
+        chunk = ChunkHead{0, {}, offset};
+    }
+
+    // Why the data, ending where it does, is not a whole PNG file.
+    Failure where_the_data_ends() const {
+        if (offset < 8) return {Error::BadSignature, "not a PNG file (bad signature)"};
+        const std::uint64_t left = offset - chunk.offset;
+        if (left == 0) {
+            if (!parsed.have_header) return {Error::MissingHeader, "no IHDR chunk"};
+            return {Error::MissingEnd, "data ends at offset " + std::to_string(offset) + " before IEND"};
+        }
+        if (left < 12)
+            return {Error::ChunkPastEnd, "chunk at offset " + std::to_string(chunk.offset) + " is cut off (" +
+                                             std::to_string(left) + " bytes left)"};
+        return {Error::ChunkPastEnd,
+                chunk.where() + ": length " + std::to_string(chunk.length) + " runs past the end of the data"};
+    }
+
+    DecodeResult finish() {
+        if (!settled()) failure = where_the_data_ends();
+        if (failure) return fail(std::move(*failure));
+        const std::uint64_t size = *inflated_size(parsed.header);  // validated by the header check
+        std::uint64_t capacity = 0;
+        if (!checked_mul(parsed.idat_bytes, kMaxDeflateRatio, capacity) || capacity + 1024 < size)
+            return fail({Error::StreamTooShort, "IDAT stream too short: " + std::to_string(parsed.idat_bytes) +
+                                                    " bytes cannot hold the " + std::to_string(size) +
+                                                    " bytes the image needs"});
+        DecodeResult result;
+        if (auto f = inflater->stream_failure()) return fail(std::move(*f));
+        if (auto f = inflater->finish_rows(parsed.colors, result.image)) return fail(std::move(*f));
+        result.image.width = parsed.header.width;
+        result.image.height = parsed.header.height;
+        return result;
+    }
+};
+
+StreamDecoder::StreamDecoder(std::uint64_t total_size, const Limits& limits)
+    : state_(std::make_unique<State>(total_size, limits)) {}
+
+StreamDecoder::~StreamDecoder() = default;
+
+bool StreamDecoder::feed(std::span<const std::uint8_t> bytes) {
+    const std::uint64_t room = state_->total_size - state_->offset;
+    state_->take(bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), room))));
+    return !state_->settled();
+}
+
+DecodeResult StreamDecoder::finish() { return state_->finish(); }
+
+DecodeResult decode(std::span<const std::uint8_t> data, const Limits& limits) {
+    StreamDecoder decoder(data.size(), limits);
+    decoder.feed(data);
+    return decoder.finish();
 }
 
 }  // namespace orv::png

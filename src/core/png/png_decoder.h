@@ -1,13 +1,15 @@
 // PNG decoding: PNG bytes in, 8-bit RGBA pixels out (rows top to bottom), or a precise error.
 //
-// The decoder first walks every chunk (checking each CRC and the chunk order) and
-// validates the header, palette and transparency; only then does it size one buffer
-// from the header and inflate the concatenated IDAT stream into it in a single pass,
-// unfilter it (Adam7 passes included) and expand each row to RGBA.
+// The decoder walks the chunks in order (checking each CRC and the chunk order) and
+// validates the header, palette and transparency; the IDAT stream is inflated as its
+// chunks come, in a single pass, into one buffer sized from the header, then unfiltered
+// (Adam7 passes included) and each row expanded to RGBA. A fault in the chunks is reported
+// before any fault in the stream or the rows, as if every chunk had been checked first.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -72,5 +74,31 @@ struct DecodeResult {
 };
 
 DecodeResult decode(std::span<const std::uint8_t> data, const Limits& limits = {});
+
+// The same decoding for data that arrives in pieces, such as reads from a file: the result
+// is decode()'s for all the pieces joined, but the compressed data is not kept, since each
+// IDAT piece is inflated as it comes.
+class StreamDecoder {
+public:
+    // `total_size`: how many bytes will be fed at most (a file's size), or the largest value
+    // when that is not known. It bounds the IDAT data still to come, so that a stream too
+    // short for the image is refused before the image is allocated; bytes fed beyond it are
+    // ignored.
+    explicit StreamDecoder(std::uint64_t total_size, const Limits& limits = {});
+    ~StreamDecoder();
+    StreamDecoder(const StreamDecoder&) = delete;
+    StreamDecoder& operator=(const StreamDecoder&) = delete;
+
+    // Takes the next bytes of the data. Returns false once the result is settled (IEND has
+    // been read, or a chunk is at fault): the rest of the data need not be fed.
+    bool feed(std::span<const std::uint8_t> bytes);
+
+    // The result, taking the bytes fed so far as the whole data. Call it once.
+    DecodeResult finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace orv::png
