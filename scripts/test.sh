@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite headless: the native unit tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke runs, then both Windows
-# builds. The 64-bit program's Windows tests run under 64-bit Wine on every host; the
-# 32-bit program's wherever this host can execute 32-bit code, and elsewhere its image is
-# checked without running it. ORV_FORCE_WIN64=1 takes the second path on any host.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke runs, the native X11
+# program's tests on private X desktops, then both Windows builds. The 64-bit program's
+# Windows tests run under 64-bit Wine on every host; the 32-bit program's wherever this
+# host can execute 32-bit code, and elsewhere its image is checked without running it.
+# ORV_FORCE_WIN64=1 takes the second path on any host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 . scripts/host.sh
 
 jobs=$(nproc)
-for preset in native win32 win64 fuzz; do
+for preset in native x11 win32 win64 fuzz; do
   cmake --preset $preset >/dev/null
   cmake --build --preset $preset -j "$jobs"
 done
@@ -18,6 +19,7 @@ done
 status=0
 ctest --preset native -j "$jobs" || status=1
 ctest --preset fuzz -j "$jobs" || status=1
+ctest --preset x11 || status=1
 ctest --preset win64 || status=1
 if orv_host_runs_i386; then
   ctest --preset win32 || status=1
