@@ -34,7 +34,7 @@ public:
         const std::string name = Identifier(p);
         for (const auto& [n, v] : names)
             if (name == n) return v;
-        Fail(p, "'" + name + "' is not a value of " + p.name);
+        Fail(p, "'" + name + "' is not a value of " + p.name + " that this toolkit supports");
     }
     unsigned Set(const formdef::Property& p, std::initializer_list<std::pair<const char*, unsigned>> names) const;
     // Font.Name, Font.Height... of `font`; false when p is not a font property.

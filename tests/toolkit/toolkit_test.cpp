@@ -93,6 +93,8 @@ TEST(FormReading, FaultsNameTheFileLineAndName) {
         {"definition of another class", Replace(kTestForm, "TestForm: TTestForm", "TestForm: TForm9"), "Test.dfm:1: the definition is of class 'TForm9'"},
         {"value of the wrong type", Replace(kTestForm, "Left = 10", "Left = 'ten'"), "Test.dfm:2: Left must be an integer"},
         {"value not in the enumeration", Replace(kTestForm, "Align = alClient", "Align = alMiddle"), "Test.dfm:12: 'alMiddle' is not a value of Align"},
+        {"a style the toolkit does not carry out", Replace(kTestForm, "AlphaBlend = True", "BorderStyle = bsToolWindow"), "Test.dfm:6: 'bsToolWindow' is not a value of BorderStyle that this toolkit supports"},
+        {"a colour the toolkit does not know", Replace(kTestForm, "AlphaBlend = True", "Color = -2147483647"), "Test.dfm:6: Color is not a colour this toolkit knows"},
         {"not a boolean", Replace(kTestForm, "AlphaBlend = True", "AlphaBlend = Yes"), "Test.dfm:6: AlphaBlend must be True or False"},
         {"picture that is not a PNG", Replace(kTestForm, "Stretch = True", "Picture.Data = {0954506E67496D616765000102}"), "Test.dfm:13: invalid PNG picture: not a PNG file"},
         {"picture of an unknown class", Replace(kTestForm, "Stretch = True", "Picture.Data = {03414243}"), "Test.dfm:13: unknown graphic class 'ABC'"},

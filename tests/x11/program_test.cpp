@@ -7,9 +7,11 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -371,6 +373,41 @@ TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {
     const int status = pclose(out);
     EXPECT_EQ(std::string(buffer, n), "orvanthelix: cannot open display (DISPLAY is not set)\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+}
+
+std::string read_file(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// An X server of its own that goes away under the program: a message, exit code 1, no crash.
+TEST(ProgramLosingTheServer, EndsWithAMessageAndExitCodeOne) {
+    char folder[] = "/tmp/orv-lost-server-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, display_file = dir + "/display", errors = dir + "/stderr";
+    Process server({"/bin/sh", "-c", "exec Xvfb -displayfd 3 -nolisten tcp 3>'" + display_file + "' 2>/dev/null"});
+    std::string number;
+    for (int i = 0; i < 200 && (number = read_file(display_file)).find('\n') == std::string::npos; ++i)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "the second X server did not start";
+    std::string display = ":";
+    display.append(number, 0, number.find('\n'));
+    Process program({"/bin/sh", "-c", "DISPLAY=" + display + " exec '" + program_path() + "' 2>'" + errors + "'"});
+    {
+        Connection x(display);
+        wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = false});
+    }
+    server.kill();
+    EXPECT_EQ(program.wait_exit(5000ms), std::optional<int>(1));
+    EXPECT_EQ(read_file(errors), "orvanthelix: lost the connection to the X server\n");
+    std::remove(display_file.c_str());
+    std::remove(errors.c_str());
+    rmdir(folder);
 }
 
 }  // namespace

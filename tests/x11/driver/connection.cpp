@@ -38,11 +38,15 @@ std::string hex(unsigned long xid) {
     return buf;
 }
 
-Connection::Connection() {
+Connection::Connection() : Connection([] {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) throw DriverError("DISPLAY is not set: run the driver on a desktop (scripts/desktop.sh)");
-    display_ = XOpenDisplay(name);
-    if (!display_) throw DriverError(std::string("cannot open the X display ") + name);
+    return std::string(name);
+}()) {}
+
+Connection::Connection(const std::string& name) {
+    display_ = XOpenDisplay(name.c_str());
+    if (!display_) throw DriverError("cannot open the X display " + name);
     XSetErrorHandler(remember_error);
     // Maps and unmaps of top-level frames wake wait_for_events.
     XSelectInput(display_, root(), SubstructureNotifyMask | PropertyChangeMask);

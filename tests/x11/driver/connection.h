@@ -24,6 +24,7 @@ public:
 class Connection {
 public:
     Connection();  // opens DISPLAY; throws when it is unset or cannot be opened
+    explicit Connection(const std::string& display);  // another server, e.g. ":7"
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
