@@ -59,8 +59,14 @@ orv_start_taskbar() {
   orv_desktop_pids+=($!)
   orv_wait_for 10 sh -c 'xwininfo -name orv-taskbar >/dev/null' || orv_die "the taskbar window did not appear"
   bar=$(xwininfo -name orv-taskbar | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-  xprop -id "$bar" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
-  orv_wait_for 10 sh -c "xprop -root _NET_WORKAREA | grep -q '= $area'" || orv_die "the work area did not become $area"
+  # Set again until the window manager has the new work area: on a loaded machine a strut
+  # set while openbox is still taking the window in can go unnoticed.
+  local tries
+  for tries in 1 2 3 4 5; do
+    xprop -id "$bar" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
+    orv_wait_for 3 sh -c "xprop -root _NET_WORKAREA | grep -q '= $area'" && return 0
+  done
+  orv_die "the work area did not become $area"
 }
 
 orv_desktop_start() {
