@@ -1,5 +1,5 @@
 // X11 backend, process-wide parts: the display connection, the application's group
-// leader (the program's class and icon), the event loop, the screen, its work area and
+// leader (the program's class), its icon, the event loop, the screen, its work area and
 // density, system colours, embedded resources and error reports. The loop blocks in
 // XNextEvent and paints only once the queue is empty: no timers, no polling.
 #include <cstdio>
@@ -98,7 +98,7 @@ const EmbeddedResource* FindResource(std::string_view name) {
 }
 
 // _NET_WM_ICON: width, height, then ARGB pixels, for each embedded icon size.
-std::vector<long> IconProperty() {
+std::vector<long> DecodeIcon() {
     std::vector<long> data;
     for (int size : {16, 32, 48, 64, 128}) {
         const EmbeddedResource* r = FindResource("icon" + std::to_string(size) + ".png");
@@ -140,6 +140,11 @@ void GroupRestored(const EventTarget& from) {
 
 void ReportException(const std::exception& e) { ShowError(program_name, e.what()); }
 
+const std::vector<long>& Icon() {
+    static const std::vector<long> icon = DecodeIcon();
+    return icon;
+}
+
 drawn::TextService& Text() {
     static const std::unique_ptr<drawn::TextService> service = text::CreateFontconfigTextService();
     return *service;
@@ -176,8 +181,6 @@ void CreateApplicationWindow(const std::string& title, std::function<void()>) {
     XClassHint class_hint{const_cast<char*>("orvanthelix"), const_cast<char*>("Orvanthelix")};
     XSetClassHint(display, leader, &class_hint);
     XStoreName(display, leader, title.c_str());
-    const std::vector<long> icon = IconProperty();
-    SetCardinals(leader, atoms.net_wm_icon, icon.data(), int(icon.size()));
 }
 
 void RunMessageLoop(const std::function<void()>& after_each_event) {

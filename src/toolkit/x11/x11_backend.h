@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <vector>
 
 // The toolkit's headers before Xlib's, whose macros (None, Bool, Status...) would clash.
 #include "Backend.h"
@@ -50,6 +51,8 @@ void GroupIconified(const EventTarget& from);
 void GroupRestored(const EventTarget& from);
 
 drawn::TextService& Text();
+// The program's icon as _NET_WM_ICON holds it, decoded from the embedded pictures once.
+const std::vector<long>& Icon();
 
 void ReportException(const std::exception& e);
 // Runs `handler`; an exception escaping it is reported on standard error and the loop goes on.

@@ -233,16 +233,8 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
         XSendEvent(d, x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
     }
     x11::SetAtoms(window_, a.net_wm_state, states.data(), int(states.size()));
-    // The icon, as the group leader has it.
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* icon = nullptr;
-    if (XGetWindowProperty(d, x11::GroupLeader(), a.net_wm_icon, 0, LONG_MAX / 4, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &icon) == Success &&
-        count > 0)
-        x11::SetCardinals(window_, a.net_wm_icon, reinterpret_cast<const long*>(icon), int(count));
-    if (icon) XFree(icon);
+    const std::vector<long>& icon = x11::Icon();
+    x11::SetCardinals(window_, a.net_wm_icon, icon.data(), int(icon.size()));
 }
 
 // The size limits the form asks for; a fixed dialog frame cannot be resized at all.
