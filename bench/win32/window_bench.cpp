@@ -22,6 +22,7 @@
 #include "driver/options.h"
 #include "driver/process.h"
 #include "driver/windows.h"
+#include "../rounds.h"
 
 namespace {
 
@@ -129,13 +130,6 @@ bool run_once(const Subject& s, int steps, Sample& out) {
     return true;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 std::string figure(double v, const char* unit) {
     char buf[64];
     if (std::string(unit) == "MB") std::snprintf(buf, sizeof buf, "%.1f MB", v / (1024.0 * 1024.0));
@@ -183,11 +177,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
 
-    auto med = [&](int which, double Sample::*field) {
-        std::vector<double> v;
-        for (const Sample& s : samples[which]) v.push_back(s.*field);
-        return median(v);
-    };
+    auto med = [&](int which, double Sample::*field) { return orv::bench::median_of(samples[which], field); };
     struct Row {
         std::string what;
         double ours, bare, budget;  // budget 0: reported only

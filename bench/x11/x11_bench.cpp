@@ -21,6 +21,7 @@
 #include "driver/connection.h"
 #include "driver/process.h"
 #include "driver/windows.h"
+#include "../rounds.h"
 
 namespace {
 
@@ -85,12 +86,6 @@ Sample run_once(Connection& x, const Subject& s, int steps) {
     return out;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 bool parse_count(const std::string& arg, const char* prefix, int& out) {
     const std::string p = prefix;
     if (arg.rfind(p, 0) != 0) return false;
@@ -103,11 +98,7 @@ bool parse_count(const std::string& arg, const char* prefix, int& out) {
 }
 
 void print_table(const std::vector<Sample> (&samples)[2], int rounds, int steps) {
-    auto med = [&](int which, double Sample::*field) {
-        std::vector<double> v;
-        for (const Sample& s : samples[which]) v.push_back(s.*field);
-        return median(v);
-    };
+    auto med = [&](int which, double Sample::*field) { return orv::bench::median_of(samples[which], field); };
     struct Row {
         std::string what;
         double Sample::*field;
