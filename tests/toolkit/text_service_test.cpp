@@ -69,6 +69,22 @@ TEST(FontconfigText, TheReadoutCentredInThePanelsLabelMeasuresAsDrawn) {
     EXPECT_LT(box.top, m.ascent - 12) << "the cell at the top of the label";
 }
 
+// Once the lookups are released, open fonts go on as they were and new ones are found again.
+TEST(FontconfigText, FindsFontsAgainAfterItsLookupsAreReleased) {
+    auto text = text::CreateFontconfigTextService();
+    const backend::FontSpec caption{"Tahoma", -11, true};
+    const drawn::TextMetrics readout = text->Measure(kReadout, "960/540 px");
+    text->ReleaseLookups();
+    const drawn::TextMetrics again = text->Measure(kReadout, "960/540 px");
+    EXPECT_EQ(again.width, readout.width);
+    EXPECT_EQ(again.ascent, readout.ascent);
+    const drawn::TextMetrics small = text->Measure(caption, "960/540 px");
+    EXPECT_GT(small.width, 0) << "a font first asked for after the release";
+    EXPECT_LT(small.width, readout.width);
+    text->ReleaseLookups();
+    text->ReleaseLookups();  // twice is harmless
+}
+
 TEST(FontconfigText, ClipsAndSurvivesAnyUtf8) {
     auto text = text::CreateFontconfigTextService();
     raster::PixelBuffer b = Blank(60, 30);

@@ -32,6 +32,9 @@ public:
     // clipped to clip (and to the target).
     virtual void Draw(raster::PixelBuffer& target, const raster::Rect& clip, const backend::FontSpec& font,
                       std::string_view utf8, int x, int baseline, std::uint32_t rgb) = 0;
+    // Frees what finding fonts not asked for yet takes, once the program's windows are up;
+    // it is made again if another font is asked for.
+    virtual void ReleaseLookups() {}
 };
 
 // A label: the whole of its area in the back colour, one line of text at the top of it,

@@ -91,16 +91,25 @@ class FontconfigText final : public drawn::TextService {
 public:
     FontconfigText() {
         Check(FT_Init_FreeType(&library_), "FreeType cannot start");
-        config_ = FcInitLoadConfigAndFonts();
-        if (!config_) {
+        try {
+            LoadConfig();
+        } catch (...) {
             FT_Done_FreeType(library_);
-            throw Error("fontconfig cannot load its configuration");
+            throw;
         }
     }
     ~FontconfigText() override {
         faces_.clear();
         FT_Done_FreeType(library_);
+        ReleaseLookups();
+    }
+
+    // fontconfig's configuration and font list are only needed to find faces not yet open.
+    void ReleaseLookups() override {
+        if (!config_) return;
         FcConfigDestroy(config_);
+        config_ = nullptr;
+        FcFini();
     }
 
     drawn::TextMetrics Measure(const backend::FontSpec& font, std::string_view utf8) override {
@@ -153,7 +162,13 @@ private:
         return *faces_.emplace(std::move(key), std::move(face)).first->second;
     }
 
+    void LoadConfig() {
+        config_ = FcInitLoadConfigAndFonts();
+        if (!config_) throw Error("fontconfig cannot load its configuration");
+    }
+
     void Open(const backend::FontSpec& font, Face& out) {
+        if (!config_) LoadConfig();
         const std::string what = "the font \"" + font.name + "\"" + (font.bold ? " bold" : "") +
                                  (font.italic ? " italic" : "") + " at height " + std::to_string(font.height);
         FcPattern* pattern = FcPatternCreate();

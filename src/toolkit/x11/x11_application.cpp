@@ -2,10 +2,13 @@
 // leader (the program's class), its icon, the event loop, the screen, its work area and
 // density, system colours, embedded resources and error reports. The loop blocks in
 // XNextEvent and paints only once the queue is empty: no timers, no polling.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 // The toolkit's headers before Xlib's, whose macros would clash with them.
@@ -185,10 +188,17 @@ void CreateApplicationWindow(const std::string& title, std::function<void()>) {
 
 void RunMessageLoop(const std::function<void()>& after_each_event) {
     Display* d = Connection();
+    bool settled = false;
     while (!quit_requested) {
         if (XPending(d) == 0) {
             for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets())) target->PaintIfNeeded();
             XFlush(d);
+            // Once every window has been drawn, the fonts it needs are open: what finding
+            // others takes, and what reading the configuration left free, go back.
+            if (!std::exchange(settled, true)) {
+                Text().ReleaseLookups();
+                malloc_trim(0);
+            }
         }
         XEvent event;
         XNextEvent(d, &event);
