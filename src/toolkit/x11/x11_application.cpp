@@ -153,6 +153,22 @@ drawn::TextService& Text() {
     return *service;
 }
 
+std::vector<long> GetLongs(::Window window, Atom property, Atom type, long most) {
+    Atom got_type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(Connection(), window, property, 0, most, False, type, &got_type, &format, &count, &after,
+                           &data) == Success &&
+        got_type == type && format == 32) {
+        const long* v = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
+        values.assign(v, v + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
 void SetCardinals(::Window window, Atom property, const long* values, int count) {
     if (count == 0) XDeleteProperty(Connection(), window, property);
     else XChangeProperty(Connection(), window, property, XA_CARDINAL, 32, PropModeReplace,
@@ -219,19 +235,9 @@ int ScreenHeight() { return DisplayHeight(Connection(), DefaultScreen(Connection
 
 // The first desktop's work area from the window manager, or the whole screen.
 Bounds WorkArea() {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Bounds area{0, 0, ScreenWidth(), ScreenHeight()};
-    if (XGetWindowProperty(Connection(), Root(), atoms.net_workarea, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count >= 4) {
-        const long* v = reinterpret_cast<const long*>(data);
-        area = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-    }
-    if (data) XFree(data);
-    return area;
+    const std::vector<long> v = GetLongs(Root(), atoms.net_workarea, XA_CARDINAL, 4);
+    if (v.size() < 4) return {0, 0, ScreenWidth(), ScreenHeight()};
+    return {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
 }
 
 // Xft.dpi, as desktops set it for scaled screens, else 96.

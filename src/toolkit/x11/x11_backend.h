@@ -64,6 +64,8 @@ template <class F> void Guarded(F&& handler) {
     }
 }
 
+// Up to `most` 32-bit items of a property of `type`; empty when the window has none.
+std::vector<long> GetLongs(::Window window, Atom property, Atom type, long most);
 // Sets a CARDINAL[] or ATOM[] property, or removes it when `count` is 0.
 void SetCardinals(::Window window, Atom property, const long* values, int count);
 void SetAtoms(::Window window, Atom property, const Atom* values, int count);

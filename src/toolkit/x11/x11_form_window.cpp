@@ -163,6 +163,7 @@ private:
     std::array<int, 4> extents_ = kEstimatedExtents;
     std::string caption_;
     bool dirty_ = true, shown_ = false, iconic_ = false;
+    raster::PixelBuffer frame_;  // the title bar and top edge, kept for the next paint
     unsigned cursor_shape_ = XC_left_ptr;
     Cursor cursor_ = 0;
 };
@@ -376,30 +377,19 @@ void FormWindow::Report() {
 
 void FormWindow::OnProperty(const XPropertyEvent& e) {
     const x11::Atoms& a = GetAtoms();
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     if (e.atom == a.net_frame_extents && !SelfFramed()) {
-        if (XGetWindowProperty(Connection(), window_, a.net_frame_extents, 0, 4, False, XA_CARDINAL, &type, &format,
-                               &count, &after, &data) == Success &&
-            count == 4) {
-            const long* v = reinterpret_cast<const long*>(data);
+        const std::vector<long> v = x11::GetLongs(window_, a.net_frame_extents, XA_CARDINAL, 4);
+        if (v.size() == 4) {
             extents_ = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
             Report();
         }
     } else if (e.atom == a.wm_state) {
-        if (XGetWindowProperty(Connection(), window_, a.wm_state, 0, 2, False, a.wm_state, &type, &format, &count,
-                               &after, &data) == Success &&
-            count >= 1) {
-            const bool iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
-            if (iconic && !iconic_) {
-                iconic_ = true;
-                x11::GroupIconified(*this);
-            }
+        const std::vector<long> state = x11::GetLongs(window_, a.wm_state, a.wm_state, 2);
+        if (!state.empty() && state[0] == IconicState && !iconic_) {
+            iconic_ = true;
+            x11::GroupIconified(*this);
         }
     }
-    if (data) XFree(data);
 }
 
 void FormWindow::OnButton(const XButtonEvent& e, bool press) {
@@ -468,20 +458,19 @@ void FormWindow::PaintIfNeeded() {
 
 // The sizing frame and the title bar with the caption, as one picture.
 void FormWindow::DrawFrame() {
-    raster::PixelBuffer frame;
-    frame.resize(width_, kBorder + kCaption);
+    frame_.resize(width_, kBorder + kCaption);
     const int w = width_;
-    raster::fill(frame, {0, 0, w, kBorder + kCaption}, kFrameColour);
-    raster::fill(frame, {0, 0, w, 1}, kFrameShadow);
-    raster::fill(frame, {0, 0, 1, kBorder + kCaption}, kFrameShadow);
-    raster::fill(frame, {w - 1, 0, w, kBorder + kCaption}, kFrameShadow);
+    raster::fill(frame_, {0, 0, w, kBorder + kCaption}, kFrameColour);
+    raster::fill(frame_, {0, 0, w, 1}, kFrameShadow);
+    raster::fill(frame_, {0, 0, 1, kBorder + kCaption}, kFrameShadow);
+    raster::fill(frame_, {w - 1, 0, w, kBorder + kCaption}, kFrameShadow);
     const raster::Rect caption{kBorder, kBorder, std::max(kBorder, w - kBorder), kBorder + kCaption};
-    raster::fill(frame, caption, kCaptionColour);
+    raster::fill(frame_, caption, kCaptionColour);
     drawn::TextService& text = x11::Text();
     const drawn::TextMetrics m = text.Measure(kCaptionFont, caption_);
     const int baseline = kBorder + (kCaption + m.ascent - m.descent) / 2;
-    text.Draw(frame, caption, kCaptionFont, caption_, kBorder + 3, baseline, kCaptionText);
-    PutPixels(window_, gc_, frame, 0, 0);
+    text.Draw(frame_, caption, kCaptionFont, caption_, kBorder + 3, baseline, kCaptionText);
+    PutPixels(window_, gc_, frame_, 0, 0);
     // The other three sides of the frame.
     Display* d = Connection();
     XSetForeground(d, gc_, kFrameColour);
