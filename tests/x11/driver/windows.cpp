@@ -168,11 +168,11 @@ pid_t client_pid(Connection& c, Window w) {
     int event = 0, error = 0;
     if (!XResQueryExtension(c.display(), &event, &error))
         throw DriverError("the X server has no X-Resource extension, so window " + hex(w) + " has no known pid");
-    XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec query{w, XRES_CLIENT_ID_PID_MASK};  // the X-Resource library's own type
     XResClientIdValue* values = nullptr;
     long n = 0;
     ErrorTrap trap(c);
-    const Status status = XResQueryClientIds(c.display(), 1, &spec, &n, &values);
+    const Status status = XResQueryClientIds(c.display(), 1, &query, &n, &values);
     trap.check("asking for the pid of the client of window " + hex(w));
     pid_t pid = -1;
     for (long i = 0; status == Success && i < n && pid < 0; ++i) pid = XResGetClientPid(&values[i]);
