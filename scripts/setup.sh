@@ -11,7 +11,7 @@ packages=(
   libgtest-dev googletest zlib1g-dev libpng-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb openbox picom x11-utils x11-apps imagemagick xdotool
-  libx11-dev libxtst-dev libxres-dev
+  libx11-dev libxtst-dev libxres-dev libxrandr-dev libxinerama-dev libxext-dev
   libbenchmark-dev libspng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev
