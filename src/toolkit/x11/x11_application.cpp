@@ -1,8 +1,11 @@
 // X11 backend, process-wide parts: the display connection, the application's group
-// leader (the program's class), its icon, the event loop, the screen, its work area and
-// density, system colours, embedded resources and error reports. The loop blocks in
-// XNextEvent and paints only once the queue is empty: no timers, no polling.
+// leader (the program's class), its icon, the event loop, the primary monitor (RandR,
+// else Xinerama, else the root), its work area and the desktop's density, which is
+// watched on the root while the program runs; system colours, embedded resources and
+// error reports. The loop blocks in XNextEvent and paints only once the queue is empty:
+// no timers, no polling.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +19,13 @@
 #include "png/png_decoder.h"
 #include "text/fontconfig_text.h"
 #include "x11/x11_backend.h"
+#include "x11/x11_desktop.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/sync.h>
 
 namespace orv::backend {
 
@@ -37,6 +43,8 @@ std::map<::Window, EventTarget*>& Targets() {
     return *targets;
 }
 bool quit_requested = false;
+bool sync_available = false;
+int pixels_per_inch = 0;  // the desktop's density as last read; 0 until first asked
 
 // Losing the server is the end: say so and leave, never crash.
 int OnIOError(Display*) {
@@ -63,20 +71,30 @@ void InternAtoms() {
         {&atoms.wm_state, "WM_STATE"},
         {&atoms.wm_change_state, "WM_CHANGE_STATE"},
         {&atoms.utf8_string, "UTF8_STRING"},
+        {&atoms.resource_manager, "RESOURCE_MANAGER"},
         {&atoms.net_wm_name, "_NET_WM_NAME"},
         {&atoms.net_wm_icon, "_NET_WM_ICON"},
         {&atoms.net_wm_state, "_NET_WM_STATE"},
         {&atoms.net_wm_state_above, "_NET_WM_STATE_ABOVE"},
         {&atoms.net_wm_state_skip_taskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
         {&atoms.net_wm_state_skip_pager, "_NET_WM_STATE_SKIP_PAGER"},
+        {&atoms.net_wm_state_hidden, "_NET_WM_STATE_HIDDEN"},
         {&atoms.net_wm_window_opacity, "_NET_WM_WINDOW_OPACITY"},
         {&atoms.net_wm_moveresize, "_NET_WM_MOVERESIZE"},
         {&atoms.net_frame_extents, "_NET_FRAME_EXTENTS"},
         {&atoms.net_request_frame_extents, "_NET_REQUEST_FRAME_EXTENTS"},
         {&atoms.net_workarea, "_NET_WORKAREA"},
+        {&atoms.net_current_desktop, "_NET_CURRENT_DESKTOP"},
+        {&atoms.net_client_list, "_NET_CLIENT_LIST"},
+        {&atoms.net_wm_strut, "_NET_WM_STRUT"},
+        {&atoms.net_wm_strut_partial, "_NET_WM_STRUT_PARTIAL"},
         {&atoms.net_active_window, "_NET_ACTIVE_WINDOW"},
         {&atoms.net_wm_pid, "_NET_WM_PID"},
+        {&atoms.net_wm_ping, "_NET_WM_PING"},
+        {&atoms.net_wm_sync_request, "_NET_WM_SYNC_REQUEST"},
+        {&atoms.net_wm_sync_request_counter, "_NET_WM_SYNC_REQUEST_COUNTER"},
         {&atoms.motif_wm_hints, "_MOTIF_WM_HINTS"},
+        {&atoms.xwayland_allow_commits, "_XWAYLAND_ALLOW_COMMITS"},
     };
     std::vector<char*> strings;
     for (const Name& n : names) strings.push_back(const_cast<char*>(n.name));
@@ -117,6 +135,86 @@ std::vector<long> DecodeIcon() {
     return data;
 }
 
+Bounds RootBounds() {
+    Display* d = Connection();
+    return {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+}
+
+// RandR 1.5's monitors, with the primary flag; none where the server has no RandR 1.5.
+std::vector<Monitor> RandRMonitors() {
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    std::vector<Monitor> monitors;
+    if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
+        major * 100 + minor < 105)
+        return monitors;
+    int count = 0;
+    XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    for (int i = 0; i < count; ++i)
+        monitors.push_back({{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0});
+    if (info) XRRFreeMonitors(info);
+    return monitors;
+}
+
+std::vector<Bounds> XineramaHeads() {
+    std::vector<Bounds> heads;
+    int event_base = 0, error_base = 0, count = 0;
+    if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display)) return heads;
+    XineramaScreenInfo* info = XineramaQueryScreens(display, &count);
+    for (int i = 0; i < count; ++i) heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
+    if (info) XFree(info);
+    return heads;
+}
+
+Bounds Primary() {
+    const Bounds root = RootBounds();  // first: it checks that there is a connection
+    return PrimaryMonitor(RandRMonitors(), XineramaHeads(), root);
+}
+
+std::vector<Bounds> AsRectangles(const std::vector<long>& v) {
+    std::vector<Bounds> rects;
+    for (std::size_t i = 0; i + 3 < v.size(); i += 4) rects.push_back({int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3])});
+    return rects;
+}
+
+// The struts of every managed window that reserves a screen edge, as docks and panels do.
+std::vector<Strut> DockStruts() {
+    std::vector<Strut> struts;
+    const ::Window root = DefaultRootWindow(display);
+    for (long client : GetLongs(root, atoms.net_client_list, XA_WINDOW, 4096)) {
+        std::vector<long> v = GetLongs(::Window(client), atoms.net_wm_strut_partial, XA_CARDINAL, 12);
+        if (v.size() != 12) v = GetLongs(::Window(client), atoms.net_wm_strut, XA_CARDINAL, 4);
+        if (const std::optional<Strut> s = StrutFromValues(v, RootBounds())) struts.push_back(*s);
+    }
+    return struts;
+}
+
+// The root's RESOURCE_MANAGER as it is now (Xlib's copy is the one read at connection).
+std::string ServerResources() {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    Display* d = Connection();
+    if (XGetWindowProperty(d, DefaultRootWindow(d), atoms.resource_manager, 0, 1 << 20, False, XA_STRING,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_STRING && format == 8 && data)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return text;
+}
+
+int DesktopDensity() { return XftDpi(ServerResources()).value_or(96); }
+
+// The root tells of a new RESOURCE_MANAGER: every form follows a change of density.
+void OnRootProperty(const XPropertyEvent& e) {
+    if (e.atom != atoms.resource_manager) return;
+    const int ppi = DesktopDensity();
+    if (ppi == std::exchange(pixels_per_inch, ppi)) return;
+    for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
+        Guarded([&] { target->FollowDensity(ppi); });
+}
+
 }  // namespace
 
 Display* Connection() {
@@ -147,6 +245,16 @@ const std::vector<long>& Icon() {
     static const std::vector<long> icon = DecodeIcon();
     return icon;
 }
+
+const std::string& HostName() {
+    static const std::string name = [] {
+        char buffer[256] = {};
+        return gethostname(buffer, sizeof buffer - 1) == 0 ? std::string(buffer) : std::string();
+    }();
+    return name;
+}
+
+bool SyncAvailable() { return sync_available; }
 
 drawn::TextService& Text() {
     static const std::unique_ptr<drawn::TextService> service = text::CreateFontconfigTextService();
@@ -194,6 +302,12 @@ void CreateApplicationWindow(const std::string& title, std::function<void()>) {
     XSetErrorHandler(OnError);
     CheckVisual();
     InternAtoms();
+    int sync_event = 0, sync_error = 0, sync_major = 0, sync_minor = 0;
+    sync_available = XSyncQueryExtension(display, &sync_event, &sync_error) &&
+                     XSyncInitialize(display, &sync_major, &sync_minor);
+    // The root's properties: the desktop's resources (its density) may change while we run.
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+    pixels_per_inch = DesktopDensity();
     // The group leader carries what the window manager shows for the application as a
     // whole; it is never mapped.
     leader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -218,8 +332,12 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
         }
         XEvent event;
         XNextEvent(d, &event);
-        const auto it = Targets().find(event.xany.window);
-        if (it != Targets().end()) Guarded([&] { it->second->Handle(event); });
+        if (event.type == PropertyNotify && event.xany.window == DefaultRootWindow(d)) {
+            Guarded([&] { OnRootProperty(event.xproperty); });
+        } else {
+            const auto it = Targets().find(event.xany.window);
+            if (it != Targets().end()) Guarded([&] { it->second->Handle(event); });
+        }
         Guarded(after_each_event);
     }
 }
@@ -230,31 +348,29 @@ void ShowError(const std::string& title, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
-int ScreenWidth() { return DisplayWidth(Connection(), DefaultScreen(Connection())); }
-int ScreenHeight() { return DisplayHeight(Connection(), DefaultScreen(Connection())); }
+// The primary monitor's size.
+int ScreenWidth() { return Primary().width; }
+int ScreenHeight() { return Primary().height; }
 
-// The first desktop's work area from the window manager, or the whole screen.
+// The primary monitor's work area on the current desktop.
 Bounds WorkArea() {
-    const std::vector<long> v = GetLongs(Root(), atoms.net_workarea, XA_CARDINAL, 4);
-    if (v.size() < 4) return {0, 0, ScreenWidth(), ScreenHeight()};
-    return {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    const Bounds monitor = Primary();
+    const ::Window root = DefaultRootWindow(display);
+    const std::vector<long> current = GetLongs(root, atoms.net_current_desktop, XA_CARDINAL, 1);
+    const long desktop = current.empty() ? 0 : current[0];
+    const std::string per_monitor_name = "_GTK_WORKAREAS_D" + std::to_string(desktop);
+    const std::vector<Bounds> per_monitor =
+        AsRectangles(GetLongs(root, XInternAtom(display, per_monitor_name.c_str(), False), XA_CARDINAL, 4 * 64));
+    const std::vector<Bounds> areas = AsRectangles(GetLongs(root, atoms.net_workarea, XA_CARDINAL, 4 * (desktop + 1)));
+    const std::optional<Bounds> net_workarea =
+        std::size_t(desktop) < areas.size() ? std::optional<Bounds>(areas[std::size_t(desktop)]) : std::nullopt;
+    return MonitorWorkArea(monitor, per_monitor, net_workarea, DockStruts(), RootBounds());
 }
 
-// Xft.dpi, as desktops set it for scaled screens, else 96.
+// Xft.dpi, as desktops set it for scaled screens, else 96; the same on every monitor.
 int PixelsPerInchAt(int, int) {
-    const char* resources = XResourceManagerString(Connection());
-    if (!resources) return 96;
-    XrmInitialize();
-    const XrmDatabase db = XrmGetStringDatabase(resources);
-    char* type = nullptr;
-    XrmValue value{};
-    int ppi = 96;
-    if (db && XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-        const double dpi = std::atof(value.addr);
-        if (dpi >= 48 && dpi <= 960) ppi = int(dpi + 0.5);
-    }
-    if (db) XrmDestroyDatabase(db);
-    return ppi;
+    if (pixels_per_inch == 0) pixels_per_inch = DesktopDensity();
+    return pixels_per_inch;
 }
 
 // The classic Windows face and text colours, which the artwork and the layout are made for.

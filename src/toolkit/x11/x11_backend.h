@@ -18,10 +18,12 @@ namespace orv::backend::x11 {
 
 // The atoms the backend speaks, interned once.
 struct Atoms {
-    Atom wm_protocols, wm_delete_window, wm_state, wm_change_state, utf8_string;
+    Atom wm_protocols, wm_delete_window, wm_state, wm_change_state, utf8_string, resource_manager;
     Atom net_wm_name, net_wm_icon, net_wm_state, net_wm_state_above, net_wm_state_skip_taskbar,
-        net_wm_state_skip_pager, net_wm_window_opacity, net_wm_moveresize, net_frame_extents,
-        net_request_frame_extents, net_workarea, net_active_window, net_wm_pid, motif_wm_hints;
+        net_wm_state_skip_pager, net_wm_state_hidden, net_wm_window_opacity, net_wm_moveresize, net_frame_extents,
+        net_request_frame_extents, net_workarea, net_current_desktop, net_client_list, net_wm_strut,
+        net_wm_strut_partial, net_active_window, net_wm_pid, net_wm_ping, net_wm_sync_request,
+        net_wm_sync_request_counter, motif_wm_hints, xwayland_allow_commits;
 };
 
 // The connection, opened by CreateApplicationWindow; throws backend::Error before that.
@@ -39,6 +41,8 @@ public:
     // Another form of the application was minimised or restored: follow it, if shown.
     virtual void FollowIconified() = 0;
     virtual void FollowRestored() = 0;
+    // The desktop's density (Xft.dpi) changed while the program runs.
+    virtual void FollowDensity(int pixels_per_inch) = 0;
 
 protected:
     ~EventTarget() = default;
@@ -51,6 +55,10 @@ void GroupIconified(const EventTarget& from);
 void GroupRestored(const EventTarget& from);
 
 drawn::TextService& Text();
+// This machine's name, for WM_CLIENT_MACHINE.
+const std::string& HostName();
+// Whether the server has the XSync extension, with which live resizes are paced.
+bool SyncAvailable();
 // The program's icon as _NET_WM_ICON holds it, decoded from the embedded pictures once.
 const std::vector<long>& Icon();
 

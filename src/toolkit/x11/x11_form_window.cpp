@@ -2,14 +2,20 @@
 // window) is undecorated and draws its own title bar and sizing frame, starting moves and
 // resizes through the window manager (_NET_WM_MOVERESIZE), so that its own rectangle is
 // exactly its outer rectangle on every window manager. Other forms are decorated by the
-// window manager; their outer rectangle is their own plus _NET_FRAME_EXTENTS. Sizes come
-// back by ConfigureNotify and are reported then; paints blit the form's pixel buffer once
-// the event queue is empty. Keys are translated into virtual-key codes.
+// window manager as _MOTIF_WM_HINTS asks; their outer rectangle is their own plus
+// _NET_FRAME_EXTENTS. Sizes come back by ConfigureNotify and are reported then; paints
+// blit the form's pixel buffer once the event queue is empty, and then tell the window
+// manager through the sync counter that a resize it asked for is drawn. Keys are
+// translated into virtual-key codes. Minimising is followed through WM_STATE and
+// _NET_WM_STATE_HIDDEN, since some window managers keep minimised windows mapped.
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The toolkit's headers before Xlib's, whose macros would clash with them.
@@ -20,7 +26,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/sync.h>
 #include <X11/keysym.h>
+
+#include "x11/x11_desktop.h"
 
 namespace orv::backend {
 
@@ -41,6 +50,8 @@ constexpr std::array<int, 4> kEstimatedExtents{1, 1, 20, 1};  // left, right, to
 
 // _NET_WM_MOVERESIZE directions, and where a press on a self-drawn frame starts one.
 enum Direction { kTopLeft, kTop, kTopRight, kRight, kBottomRight, kBottom, kBottomLeft, kLeft, kMove, kClient };
+constexpr long kMoveResizeCancel = 11;
+constexpr long kStateAdd = 1;  // _NET_WM_STATE's action
 
 Direction HitTest(int x, int y, int w, int h) {
     const int corner = kBorder + 8;
@@ -105,6 +116,21 @@ bool IsAutoRepeat(Display* d, const XKeyEvent& release) {
     return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
 }
 
+// A client message about `window` to the window manager, through the root.
+void SendToWindowManager(::Window window, Atom type, std::array<long, 5> data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
+    XSendEvent(Connection(), x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+}
+
+bool Contains(const std::vector<long>& atoms, Atom atom) {
+    return std::find(atoms.begin(), atoms.end(), long(atom)) != atoms.end();
+}
+
 void PutPixels(::Window window, GC gc, const raster::PixelBuffer& buffer, int x, int y) {
     if (buffer.width <= 0 || buffer.height <= 0) return;
     Display* d = Connection();
@@ -136,19 +162,29 @@ public:
     void PaintIfNeeded() override;
     void FollowIconified() override;
     void FollowRestored() override;
+    void FollowDensity(int pixels_per_inch) override;
 
 private:
     bool SelfFramed() const { return style_.layered; }
     int ClientLeft() const { return SelfFramed() ? kBorder : 0; }
     int ClientTop() const { return SelfFramed() ? kBorder + kCaption : 0; }
     void SetProtocolsAndHints(const Bounds& outer);
+    void CreateSyncCounter();
+    void SetStates();
     void SetNormalHints(int x, int y, int width, int height);
+    void Activate();
+    void OnMapped();
     void OnConfigure(int width, int height);
     void OnProperty(const XPropertyEvent& e);
+    void OnFrameExtents();
+    void FollowMinimisedState();
+    void OnProtocol(const XClientMessageEvent& e);
     void OnButton(const XButtonEvent& e, bool press);
     void OnMotion(const XMotionEvent& e);
     void OnKey(const XKeyEvent& e, bool press);
-    void StartMoveResize(Direction d, const XButtonEvent& e);
+    void StartMoveResize(Direction d);
+    void ReassertOpacity();
+    void UpdateSyncCounter();
     void Report();
     void DrawFrame();
     std::array<int, 4> Extents() const { return SelfFramed() ? std::array<int, 4>{0, 0, 0, 0} : extents_; }
@@ -161,15 +197,25 @@ private:
     int width_ = 0, height_ = 0;  // of the X window
     int client_width_ = 0, client_height_ = 0;
     std::array<int, 4> extents_ = kEstimatedExtents;
+    Bounds placed_;  // the outer bounds the form last asked for
     std::string caption_;
-    bool dirty_ = true, shown_ = false, iconic_ = false;
+    std::optional<long> opacity_;  // _NET_WM_WINDOW_OPACITY, none when opaque
+    bool dirty_ = true, shown_ = false, mapped_ = false;
+    bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
+    bool withdrawn_with_group_ = false;  // taken off the screen while another form is minimised
+    bool place_again_on_extents_ = false;
+    bool moveresize_sent_ = false;  // a move or resize asked for while button 1 was down
+    bool opacity_after_paint_ = false;
+    XSyncCounter sync_counter_ = 0;
+    std::int64_t sync_wanted_ = 0;  // the value the window manager waits for, once drawn
+    bool sync_pending_ = false, configured_since_sync_ = false;
     raster::PixelBuffer frame_;  // the title bar and top edge, kept for the next paint
     unsigned cursor_shape_ = XC_left_ptr;
     Cursor cursor_ = 0;
 };
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
-    : style_(style), events_(events), bounds_(outer) {
+    : style_(style), events_(events), bounds_(outer), placed_(outer) {
     Display* d = Connection();
     const auto [l, r, t, b] = Extents();
     width_ = std::max(1, outer.width - l - r), height_ = std::max(1, outer.height - t - b);
@@ -192,6 +238,7 @@ FormWindow::~FormWindow() {
     x11::Unregister(window_);
     Display* d = Connection();
     if (cursor_) XFreeCursor(d, cursor_);
+    if (sync_counter_) XSyncDestroyCounter(d, sync_counter_);
     XFreeGC(d, gc_);
     XDestroyWindow(d, window_);
     XFlush(d);
@@ -201,10 +248,21 @@ FormWindow::~FormWindow() {
 void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     Display* d = Connection();
     const x11::Atoms& a = GetAtoms();
-    Atom protocols[] = {a.wm_delete_window};
-    XSetWMProtocols(d, window_, protocols, 1);
+    std::vector<Atom> protocols{a.wm_delete_window, a.net_wm_ping};
+    if (x11::SyncAvailable()) {
+        CreateSyncCounter();
+        protocols.push_back(a.net_wm_sync_request);
+    }
+    XSetWMProtocols(d, window_, protocols.data(), int(protocols.size()));
     XClassHint class_hint{const_cast<char*>("orvanthelix"), const_cast<char*>("Orvanthelix")};
     XSetClassHint(d, window_, &class_hint);
+    // With the host and the pid, a desktop can offer to end the program when it hangs.
+    char* host = const_cast<char*>(x11::HostName().c_str());
+    XTextProperty machine{};
+    if (!x11::HostName().empty() && XStringListToTextProperty(&host, 1, &machine)) {
+        XSetWMClientMachine(d, window_, &machine);
+        XFree(machine.value);
+    }
     XWMHints wm_hints{};
     wm_hints.flags = InputHint | StateHint | WindowGroupHint;
     wm_hints.input = True;
@@ -215,27 +273,39 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     x11::SetCardinals(window_, a.net_wm_pid, &pid, 1);
     SetNormalHints(outer.left, outer.top, width_, height_);
 
+    const x11::MotifHints h = x11::MotifHintsFor(style_);
+    const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
+    XChangeProperty(d, window_, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+    // Asked before mapping, so that the outer size is known when the window appears; a
+    // window manager may answer with estimates (mutter with zeros) and tell the truth later.
+    if (!SelfFramed()) SendToWindowManager(window_, a.net_request_frame_extents, {});
+    const std::vector<long>& icon = x11::Icon();
+    x11::SetCardinals(window_, a.net_wm_icon, icon.data(), int(icon.size()));
+}
+
+// The counter through which the window manager learns that a resize it asked for is drawn.
+void FormWindow::CreateSyncCounter() {
+    XSyncValue zero;
+    XSyncIntToValue(&zero, 0);
+    sync_counter_ = XSyncCreateCounter(Connection(), zero);
+    if (!sync_counter_) throw Error("cannot create a sync counter for the window " + style_.class_name);
+    const long counter = long(sync_counter_);
+    x11::SetCardinals(window_, GetAtoms().net_wm_sync_request_counter, &counter, 1);
+}
+
+// The states the window manager reads when it takes the window in; it drops them when the
+// window is withdrawn, so they are set before every mapping.
+void FormWindow::SetStates() {
+    const x11::Atoms& a = GetAtoms();
     std::vector<Atom> states;
     if (style_.topmost) states.push_back(a.net_wm_state_above);
     if (SelfFramed()) {
         // The application's one taskbar entry is a decorated form's.
         states.push_back(a.net_wm_state_skip_taskbar);
         states.push_back(a.net_wm_state_skip_pager);
-        const long motif[5] = {2 /* decorations */, 0, 0 /* none */, 0, 0};
-        XChangeProperty(d, window_, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(motif), 5);
-    } else {
-        // Asked before mapping, so that the outer size is known when the window appears.
-        XEvent request{};
-        request.xclient.type = ClientMessage;
-        request.xclient.window = window_;
-        request.xclient.message_type = a.net_request_frame_extents;
-        request.xclient.format = 32;
-        XSendEvent(d, x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
     }
     x11::SetAtoms(window_, a.net_wm_state, states.data(), int(states.size()));
-    const std::vector<long>& icon = x11::Icon();
-    x11::SetCardinals(window_, a.net_wm_icon, icon.data(), int(icon.size()));
 }
 
 // The size limits the form asks for; a fixed dialog frame cannot be resized at all.
@@ -267,6 +337,7 @@ void FormWindow::SetBounds(const Bounds& outer) {
     if (style_.frame == Frame::Dialog) SetNormalHints(outer.left, outer.top, width, height);
     // North-west gravity: the position asked for is the frame's, the size the window's own.
     XMoveResizeWindow(Connection(), window_, outer.left, outer.top, unsigned(width), unsigned(height));
+    placed_ = outer;
 }
 
 void FormWindow::SetCaption(const std::string& text) {
@@ -280,39 +351,72 @@ void FormWindow::SetCaption(const std::string& text) {
 
 // _NET_WM_WINDOW_OPACITY is a fraction of 0xFFFFFFFF; without it a window is opaque.
 void FormWindow::SetAlpha(std::uint8_t alpha) {
-    const long opacity = long(0x01010101u * alpha);
-    x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &opacity, alpha == 255 ? 0 : 1);
+    opacity_.reset();
+    if (alpha != 255) opacity_ = long(0x01010101u * alpha);
+    x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, opacity_ ? &*opacity_ : nullptr, opacity_ ? 1 : 0);
+}
+
+// mutter before 48, under XWayland, applies _NET_WM_WINDOW_OPACITY only when it changes
+// after the window's picture on the screen (its Wayland surface) belongs to the window;
+// that happens once the window is mapped and Xwayland commits its first drawing (which
+// mutter holds back with _XWAYLAND_ALLOW_COMMITS while it waits). The same value written
+// again at each of those steps is a change to it, and costs nothing elsewhere.
+void FormWindow::ReassertOpacity() {
+    if (opacity_) x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &*opacity_, 1);
 }
 
 void FormWindow::Show(bool activate) {
     shown_ = true;
-    Display* d = Connection();
-    XMapRaised(d, window_);
-    if (activate) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = window_;
-        e.xclient.message_type = GetAtoms().net_active_window;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1;  // from an application
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
-    }
-    XFlush(d);
+    withdrawn_with_group_ = false;
+    place_again_on_extents_ = true;
+    SetStates();
+    XMapRaised(Connection(), window_);
+    if (activate) Activate();
+    XFlush(Connection());
+}
+
+void FormWindow::Activate() {
+    SendToWindowManager(window_, GetAtoms().net_active_window, {1 /* from an application */, CurrentTime, 0, 0, 0});
 }
 
 void FormWindow::Hide() {
     shown_ = false;
+    withdrawn_with_group_ = false;
     XWithdrawWindow(Connection(), window_, DefaultScreen(Connection()));
     XFlush(Connection());
 }
 
+// A form with a taskbar entry is minimised with the group; one without (the self-framed
+// window) leaves the screen instead, since it has no entry to come back from and some
+// window managers (mutter) will not minimise a window that skips the taskbar.
 void FormWindow::FollowIconified() {
-    if (shown_ && !iconic_) XIconifyWindow(Connection(), window_, DefaultScreen(Connection()));
+    if (!shown_ || minimised_ || withdrawn_with_group_) return;
+    if (SelfFramed()) {
+        withdrawn_with_group_ = true;
+        XWithdrawWindow(Connection(), window_, DefaultScreen(Connection()));
+    } else {
+        XIconifyWindow(Connection(), window_, DefaultScreen(Connection()));
+    }
 }
 
+// A window manager that keeps a minimised window mapped restores it when asked to
+// activate it; the others when it is mapped again.
 void FormWindow::FollowRestored() {
-    if (shown_ && iconic_) XMapWindow(Connection(), window_);
+    if (std::exchange(withdrawn_with_group_, false)) {
+        place_again_on_extents_ = true;
+        SetStates();
+        XMapRaised(Connection(), window_);
+    } else if (shown_ && minimised_) {
+        XMapWindow(Connection(), window_);
+        if (mapped_) Activate();
+    }
+}
+
+// Laid out again for the new density, as on WM_DPICHANGED, where it is now.
+void FormWindow::FollowDensity(int pixels_per_inch) {
+    int width = bounds_.width, height = bounds_.height;
+    events_.SizeForDensity(pixels_per_inch, width, height);
+    events_.DensityChanged(pixels_per_inch, {bounds_.left, bounds_.top, width, height});
 }
 
 void FormWindow::Handle(const XEvent& e) {
@@ -327,10 +431,10 @@ void FormWindow::Handle(const XEvent& e) {
             OnProperty(e.xproperty);
             break;
         case MapNotify:
-            if (iconic_) {
-                iconic_ = false;
-                x11::GroupRestored(*this);
-            }
+            OnMapped();
+            break;
+        case UnmapNotify:
+            mapped_ = false;
             break;
         case ButtonPress:
         case ButtonRelease:
@@ -348,18 +452,44 @@ void FormWindow::Handle(const XEvent& e) {
             if (e.xfocus.detail != NotifyPointer) events_.FocusChanged(e.type == FocusIn);
             break;
         case ClientMessage:
-            if (e.xclient.message_type == GetAtoms().wm_protocols &&
-                Atom(e.xclient.data.l[0]) == GetAtoms().wm_delete_window)
-                events_.CloseRequested();
+            if (e.xclient.message_type == GetAtoms().wm_protocols) OnProtocol(e.xclient);
             break;
         default:
             break;
     }
 }
 
+void FormWindow::OnMapped() {
+    mapped_ = true;
+    // mutter and muffin mishandle a toggle of ABOVE; an add is safe everywhere.
+    if (style_.topmost) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(GetAtoms().net_wm_state_above), 0, 1, 0});
+    ReassertOpacity();
+    opacity_after_paint_ = true;
+}
+
 void FormWindow::OnConfigure(int width, int height) {
     width_ = width, height_ = height;
+    configured_since_sync_ = sync_pending_;
     Report();
+}
+
+void FormWindow::OnProtocol(const XClientMessageEvent& e) {
+    const x11::Atoms& a = GetAtoms();
+    const Atom protocol = Atom(e.data.l[0]);
+    if (protocol == a.wm_delete_window) {
+        events_.CloseRequested();
+    } else if (protocol == a.net_wm_ping) {
+        // Answered to the root, as the window manager asks, to show the program is alive.
+        XEvent reply{};
+        reply.xclient = e;
+        reply.xclient.window = x11::Root();
+        XSendEvent(Connection(), x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+    } else if (protocol == a.net_wm_sync_request && sync_counter_) {
+        // The counter takes this value once the configure that follows is drawn.
+        sync_wanted_ = std::int64_t(std::uint64_t(std::uint32_t(e.data.l[2])) | std::uint64_t(e.data.l[3]) << 32);
+        sync_pending_ = true;
+        configured_since_sync_ = false;
+    }
 }
 
 // Where the window is now, frame included, as the form counts its bounds.
@@ -378,17 +508,43 @@ void FormWindow::Report() {
 void FormWindow::OnProperty(const XPropertyEvent& e) {
     const x11::Atoms& a = GetAtoms();
     if (e.atom == a.net_frame_extents && !SelfFramed()) {
-        const std::vector<long> v = x11::GetLongs(window_, a.net_frame_extents, XA_CARDINAL, 4);
-        if (v.size() == 4) {
-            extents_ = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-            Report();
-        }
-    } else if (e.atom == a.wm_state) {
-        const std::vector<long> state = x11::GetLongs(window_, a.wm_state, a.wm_state, 2);
-        if (!state.empty() && state[0] == IconicState && !iconic_) {
-            iconic_ = true;
-            x11::GroupIconified(*this);
-        }
+        OnFrameExtents();
+    } else if (e.atom == a.wm_state || e.atom == a.net_wm_state) {
+        FollowMinimisedState();
+    } else if (e.atom == a.xwayland_allow_commits && e.state == PropertyNewValue) {
+        const std::vector<long> allowed = x11::GetLongs(window_, a.xwayland_allow_commits, XA_CARDINAL, 1);
+        if (!allowed.empty() && allowed[0] != 0) ReassertOpacity();
+    }
+}
+
+// The first real extents after the window is shown may differ from those it was placed
+// with (mutter answers the request before mapping with zeros): the frame goes back to
+// where the form asked for it.
+void FormWindow::OnFrameExtents() {
+    const std::vector<long> v = x11::GetLongs(window_, GetAtoms().net_frame_extents, XA_CARDINAL, 4);
+    if (v.size() != 4) return;
+    const std::array<int, 4> extents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    const bool changed = extents != std::exchange(extents_, extents);
+    Report();
+    if (!shown_ || !std::exchange(place_again_on_extents_, false) || !changed) return;
+    if (bounds_.left != placed_.left || bounds_.top != placed_.top)
+        XMoveWindow(Connection(), window_, placed_.left, placed_.top);
+}
+
+// Minimised: WM_STATE iconic, or _NET_WM_STATE_HIDDEN where the window manager keeps the
+// window mapped; restored: WM_STATE normal again without HIDDEN. The other forms follow.
+void FormWindow::FollowMinimisedState() {
+    const x11::Atoms& a = GetAtoms();
+    const std::vector<long> wm_state = x11::GetLongs(window_, a.wm_state, a.wm_state, 1);
+    const bool hidden = Contains(x11::GetLongs(window_, a.net_wm_state, XA_ATOM, 64), a.net_wm_state_hidden);
+    const bool iconic = !wm_state.empty() && wm_state[0] == IconicState;
+    const bool normal = !wm_state.empty() && wm_state[0] == NormalState;
+    if (!minimised_ && (iconic || (hidden && normal))) {
+        minimised_ = true;
+        x11::GroupIconified(*this);
+    } else if (minimised_ && normal && !hidden) {
+        minimised_ = false;
+        x11::GroupRestored(*this);
     }
 }
 
@@ -398,8 +554,14 @@ void FormWindow::OnButton(const XButtonEvent& e, bool press) {
         return;
     }
     const Direction where = SelfFramed() ? HitTest(e.x, e.y, width_, height_) : kClient;
+    if (e.button == Button1 && std::exchange(moveresize_sent_, false) && !press) {
+        // The button came up before the window manager took the pointer: it must not
+        // start the move or resize now, with no button held.
+        SendToWindowManager(window_, GetAtoms().net_wm_moveresize, {e.x_root, e.y_root, kMoveResizeCancel, 1, 1});
+        return;
+    }
     if (press && where != kClient && e.button == Button1) {
-        StartMoveResize(where, e);
+        StartMoveResize(where);
         return;
     }
     const PointerButton button = e.button == Button1 ? PointerButton::Left : PointerButton::Other;
@@ -432,28 +594,41 @@ void FormWindow::OnKey(const XKeyEvent& e, bool press) {
 }
 
 // The window manager moves or resizes the window from here on, following the pointer.
-void FormWindow::StartMoveResize(Direction d, const XButtonEvent& e) {
+// It takes the pointer only once the press's own grab is released, and only while the
+// button is held (mutter also wants the pointer near the point named), so the grab goes
+// first and the button and the point are read afterwards; a button already up was a
+// click, which starts nothing.
+void FormWindow::StartMoveResize(Direction d) {
     Display* display = Connection();
     XUngrabPointer(display, CurrentTime);
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window_;
-    message.xclient.message_type = GetAtoms().net_wm_moveresize;
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = e.x_root;
-    message.xclient.data.l[1] = e.y_root;
-    message.xclient.data.l[2] = d;
-    message.xclient.data.l[3] = 1;  // button 1
-    message.xclient.data.l[4] = 1;  // from an application
-    XSendEvent(display, x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &message);
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, window_x = 0, window_y = 0;
+    unsigned buttons = 0;
+    if (!XQueryPointer(display, window_, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
+        !(buttons & Button1Mask))
+        return;
+    SendToWindowManager(window_, GetAtoms().net_wm_moveresize, {x, y, d, 1 /* button 1 */, 1 /* from an application */});
+    moveresize_sent_ = true;
     XFlush(display);
 }
 
 void FormWindow::PaintIfNeeded() {
-    if (!dirty_) return;
-    dirty_ = false;
-    events_.Paint([this](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, ClientLeft(), ClientTop()); });
-    if (SelfFramed()) DrawFrame();
+    if (dirty_) {
+        dirty_ = false;
+        events_.Paint([this](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, ClientLeft(), ClientTop()); });
+        if (SelfFramed()) DrawFrame();
+        if (mapped_ && std::exchange(opacity_after_paint_, false)) ReassertOpacity();
+    }
+    UpdateSyncCounter();
+}
+
+// The window manager asked for a sync before a configure; that configure is now drawn.
+void FormWindow::UpdateSyncCounter() {
+    if (!sync_pending_ || !configured_since_sync_) return;
+    sync_pending_ = configured_since_sync_ = false;
+    XSyncValue value;
+    XSyncIntsToValue(&value, unsigned(sync_wanted_ & 0xFFFFFFFF), int(sync_wanted_ >> 32));
+    XSyncSetCounter(Connection(), sync_counter_, value);
 }
 
 // The sizing frame and the title bar with the caption, as one picture.
