@@ -14,12 +14,13 @@ struct NoRedraw : backend::ControlEvents {
 
 }  // namespace
 
-std::vector<std::uint32_t> RenderLabel(const std::string& text, int width, int height, std::uint32_t face) {
+std::vector<std::uint32_t> RenderLabel(const std::string& text, int width, int height, std::uint32_t face,
+                                       int font_height) {
     const std::unique_ptr<drawn::TextService> fonts = text::CreateFontconfigTextService();
     NoRedraw events;
     const std::unique_ptr<backend::Label> label =
         drawn::CreateLabel({0, 0, width, height}, backend::TextAlignment::Center, events, *fonts);
-    label->SetLook(backend::FontSpec{"Tahoma", -21, true}, 0x000000, face);
+    label->SetLook(backend::FontSpec{"Tahoma", font_height, true}, 0x000000, face);
     label->SetText(text);
     raster::PixelBuffer buffer;
     buffer.resize(width, height);

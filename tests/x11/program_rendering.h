@@ -11,8 +11,10 @@
 namespace orv::x11 {
 
 // The label's pixels (0x00RRGGBB, rows top to bottom) for `text` in the panel's font,
-// bold "Tahoma" at 21 pixels in black, centred at the top of a width x height area of `face`.
-std::vector<std::uint32_t> RenderLabel(const std::string& text, int width, int height, std::uint32_t face);
+// bold "Tahoma" in black (at 21 pixels, the font height -21, at 96 pixels per inch),
+// centred at the top of a width x height area of `face`.
+std::vector<std::uint32_t> RenderLabel(const std::string& text, int width, int height, std::uint32_t face,
+                                       int font_height = -21);
 
 // The column of the panel's client area where the slider (10 to 255, thumb 20 long, laid
 // out at left, top, width, height of that area) has its thumb's centre at `position`.

@@ -1,0 +1,300 @@
+// The native program's manners towards the desktop, read and driven through the X server
+// as a window manager or a taskbar would: its host and process named on both windows, a
+// ping answered, the panel's frame asked for through _MOTIF_WM_HINTS, a quick click on
+// the ruler's title bar starting nothing, a live resize paced by the sync counter,
+// minimising by the taskbar's request, and a change of the desktop's density while it runs.
+#include <gtest/gtest.h>  // before Xlib, whose None would clash with it
+#include <poll.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/sync.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/connection.h"
+#include "driver/input.h"
+#include "driver/process.h"
+#include "driver/screen.h"
+#include "driver/windows.h"
+#include "peer.h"
+#include "program_rendering.h"
+
+namespace orv::x11 {
+namespace {
+
+// A window's 32-bit property items, empty when it has none.
+std::vector<long> longs(Connection& x, Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(x.display(), w, x.atom(name), 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data) XFree(data);
+    return values;
+}
+
+std::vector<std::string> atom_names(Connection& x, const std::vector<long>& atoms) {
+    std::vector<std::string> names;
+    for (long a : atoms) names.push_back(x.atom_name(Atom(a)));
+    return names;
+}
+
+bool has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string text_property(Connection& x, Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(x.display(), w, x.atom(name), 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        format == 8 && data)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data) XFree(data);
+    return text;
+}
+
+// What clients send to the root for the window manager, heard as a pager hears it.
+class RootListener {
+public:
+    RootListener() { XSync(c_.display(), False); }  // every driver connection hears the root's substructure
+    // The client messages of `type` heard so far, in order, about `window` (any when 0).
+    std::vector<XClientMessageEvent> heard(const char* type, Window window = 0) {
+        collect();
+        std::vector<XClientMessageEvent> out;
+        for (const XClientMessageEvent& e : messages_)
+            if (e.message_type == c_.atom(type) && (window == 0 || e.window == window)) out.push_back(e);
+        return out;
+    }
+    // Polls `done` as messages come in, until it holds or `timeout` has passed (the
+    // driver's wait_until would take the messages in and drop them).
+    template <class F> bool wait_for(F done, Milliseconds timeout) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            collect();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            pollfd fd{ConnectionNumber(c_.display()), POLLIN, 0};
+            poll(&fd, 1, 5);
+        }
+    }
+
+private:
+    void collect() {
+        while (XPending(c_.display())) {
+            XEvent e;
+            XNextEvent(c_.display(), &e);
+            if (e.type == ClientMessage) messages_.push_back(e.xclient);
+        }
+    }
+    Connection c_;
+    std::vector<XClientMessageEvent> messages_;
+};
+
+void send_to_root(Connection& x, Window about, const char* type, std::array<long, 5> data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = about;
+    e.xclient.message_type = x.atom(type);
+    e.xclient.format = 32;
+    for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = data[std::size_t(i)];
+    XSendEvent(x.display(), x.root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    XFlush(x.display());
+}
+
+// The root's resources, as xrdb writes them when the desktop's scaling changes.
+void set_resources(Connection& x, const std::string& text) {
+    XChangeProperty(x.display(), x.root(), x.atom("RESOURCE_MANAGER"), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    XFlush(x.display());
+}
+
+std::optional<std::int64_t> counter_value(Connection& x, XSyncCounter counter) {
+    XSyncValue value;
+    if (!XSyncQueryCounter(x.display(), counter, &value)) return std::nullopt;
+    return std::int64_t(XSyncValueHigh32(value)) << 32 | std::int64_t(XSyncValueLow32(value));
+}
+
+class DesktopManners : public testing::Test {
+protected:
+    void SetUp() override {
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XSyncQueryExtension(x.display(), &event_base, &error_base) &&
+                    XSyncInitialize(x.display(), &major, &minor));
+    }
+    void TearDown() override { program.kill(); }
+
+    bool both_viewable(bool want) {
+        return wait_until(x, [&] { return viewable(x, panel) == want && viewable(x, ruler) == want; }, 3000ms);
+    }
+
+    Connection x;
+    Input input{x};
+    Process program{{program_path()}};
+    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
+    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
+};
+
+TEST_F(DesktopManners, BothWindowsNameTheirHostAndProcessAndTheProtocolsTheySpeak) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    for (Window w : {ruler, panel}) {
+        EXPECT_EQ(text_property(x, w, "WM_CLIENT_MACHINE"), host) << hex(w);
+        EXPECT_EQ(longs(x, w, "_NET_WM_PID"), std::vector<long>{program.pid()}) << hex(w);
+        const std::vector<std::string> protocols = atom_names(x, longs(x, w, "WM_PROTOCOLS"));
+        for (const char* p : {"WM_DELETE_WINDOW", "_NET_WM_PING", "_NET_WM_SYNC_REQUEST"})
+            EXPECT_TRUE(has(protocols, p)) << hex(w) << " lacks " << p;
+        const std::vector<long> counter = longs(x, w, "_NET_WM_SYNC_REQUEST_COUNTER");
+        ASSERT_EQ(counter.size(), 1u) << hex(w);
+        EXPECT_TRUE(counter_value(x, XSyncCounter(counter[0]))) << "the counter exists";
+    }
+}
+
+// A window manager's ping comes back to the root with the root as its window.
+TEST_F(DesktopManners, AnswersAPingOnEitherWindow) {
+    RootListener root;
+    long stamp = 4711;
+    for (Window w : {ruler, panel}) {
+        XEvent ping{};
+        ping.xclient.type = ClientMessage;
+        ping.xclient.window = w;
+        ping.xclient.message_type = x.atom("WM_PROTOCOLS");
+        ping.xclient.format = 32;
+        ping.xclient.data.l[0] = long(x.atom("_NET_WM_PING"));
+        ping.xclient.data.l[1] = ++stamp;
+        ping.xclient.data.l[2] = long(w);
+        XSendEvent(x.display(), w, False, NoEventMask, &ping);
+        XFlush(x.display());
+        const auto answered = [&] {
+            for (const XClientMessageEvent& e : root.heard("WM_PROTOCOLS", x.root()))
+                if (Atom(e.data.l[0]) == x.atom("_NET_WM_PING") && e.data.l[1] == stamp && Window(e.data.l[2]) == w)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(root.wait_for(answered, 3000ms)) << "no answer to the ping on " << hex(w);
+    }
+}
+
+// The panel's dialog frame: title, border and close only; the ruler draws its own.
+TEST_F(DesktopManners, ThePanelAsksForATitleABorderAndACloseButtonOnly) {
+    // flags: functions and decorations; functions: move, minimise (the taskbar's), close;
+    // decorations: border and title, no resize handles, window-menu icon or other buttons.
+    EXPECT_EQ(longs(x, panel, "_MOTIF_WM_HINTS"), (std::vector<long>{3, 4 | 8 | 32, 2 | 8, 0, 0}));
+    EXPECT_EQ(longs(x, ruler, "_MOTIF_WM_HINTS"), (std::vector<long>{2, 0, 0, 0, 0}));
+    const std::vector<std::string> allowed = atom_names(x, longs(x, panel, "_NET_WM_ALLOWED_ACTIONS"));
+    EXPECT_TRUE(has(allowed, "_NET_WM_ACTION_MINIMIZE")) << "the taskbar can still minimise it";
+    EXPECT_TRUE(has(allowed, "_NET_WM_ACTION_CLOSE"));
+    EXPECT_FALSE(has(allowed, "_NET_WM_ACTION_RESIZE")) << "a fixed frame";
+}
+
+// Pressed and released at once: whatever the program asked of the window manager is
+// cancelled, and the ruler does not follow the pointer afterwards.
+TEST_F(DesktopManners, AQuickClickOnTheTitleBarLeavesTheRulerWhereItIs) {
+    RootListener root;
+    const Rect start = geometry(x, ruler);
+    input.move_pointer(start.x + 200, start.y + 12);
+    input.press_button(Button1);
+    input.release_button(Button1);
+    XSync(x.display(), False);
+    input.move_pointer(start.x + 350, start.y + 112);
+    input.move_pointer(start.x + 400, start.y + 162);
+    // Time for a window manager that took the drag to move the window, which it must not.
+    EXPECT_FALSE(wait_until(x, [&] { return geometry(x, ruler) != start; }, 500ms))
+        << "the ruler followed the pointer to " << to_string(geometry(x, ruler));
+    const std::vector<XClientMessageEvent> asked = root.heard("_NET_WM_MOVERESIZE", ruler);
+    if (!asked.empty()) {
+        EXPECT_EQ(asked.back().data.l[2], 11) << "a move asked for is cancelled";
+    }
+    // A real drag still moves it.
+    input.drag(start.x + 200, start.y + 12, start.x + 100, start.y + 2);
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).x == start.x - 100; }, 3000ms))
+        << to_string(geometry(x, ruler));
+}
+
+// The window manager's sync requests during a drag of the frame are answered once drawn.
+TEST_F(DesktopManners, TheSyncCounterFollowsALiveResize) {
+    const XSyncCounter counter = XSyncCounter(longs(x, ruler, "_NET_WM_SYNC_REQUEST_COUNTER").at(0));
+    const std::optional<std::int64_t> before = counter_value(x, counter);
+    ASSERT_TRUE(before);
+    const Rect start = geometry(x, ruler);
+    input.drag(start.x + start.width - 2, start.y + start.height - 2, start.x + 500, start.y + 300);
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).width == 502; }, 3000ms)) << to_string(geometry(x, ruler));
+    std::optional<std::int64_t> after;
+    EXPECT_TRUE(wait_until(x, [&] { return (after = counter_value(x, counter)) && *after > *before; }, 3000ms))
+        << "the counter stayed at " << *before;
+
+    // As the window manager asks: a request with a value, then a configure; the value
+    // follows once the new size is drawn.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = ruler;
+    request.xclient.message_type = x.atom("WM_PROTOCOLS");
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = long(x.atom("_NET_WM_SYNC_REQUEST"));
+    request.xclient.data.l[2] = long(*after + 1000);
+    request.xclient.data.l[3] = 0;
+    XSendEvent(x.display(), ruler, False, NoEventMask, &request);
+    move_resize(x, ruler, {start.x, start.y, 400, 250});
+    EXPECT_TRUE(wait_until(x, [&] { return counter_value(x, counter) == *after + 1000; }, 3000ms));
+}
+
+// The taskbar's request to minimise the panel takes both windows off the screen, and its
+// request to activate the panel brings both back, the ruler above everything as before.
+TEST_F(DesktopManners, MinimisingByTheTaskbarsRequestHidesBothAndActivatingShowsBoth) {
+    send_to_root(x, panel, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
+    EXPECT_TRUE(both_viewable(false));
+    send_to_root(x, panel, "_NET_ACTIVE_WINDOW", {2 /* a pager */, CurrentTime, 0, 0, 0});
+    EXPECT_TRUE(both_viewable(true));
+    EXPECT_TRUE(wait_until(x, [&] { return has(net_wm_state(x, ruler), "_NET_WM_STATE_ABOVE"); }, 3000ms));
+    EXPECT_TRUE(has(net_wm_state(x, ruler), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(program.running());
+}
+
+// Xft.dpi rewritten while the program runs: the panel is laid out again from its
+// definition for 144 pixels per inch and back; the ruler keeps its size and place.
+TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
+    const Rect ruler_before = geometry(x, ruler);
+    const std::optional<std::string> title_before = title(x, ruler);
+    const std::string readout = std::to_string(ruler_before.width) + "/" + std::to_string(ruler_before.height) + " px";
+    set_resources(x, "Xft.antialias:\t1\nXft.dpi:\t144\n");
+    EXPECT_TRUE(wait_until(x, [&] { const Rect g = geometry(x, panel); return g.width == 512 && g.height == 98; }, 3000ms))
+        << "the panel's client area is " << to_string(geometry(x, panel));
+    EXPECT_EQ(geometry(x, ruler), ruler_before);
+    EXPECT_EQ(title(x, ruler), title_before);
+    // The label above the 44-pixel slider, in the definition's bold type at 144 ppi.
+    const Rect label{0, 0, 512, 98 - 44};
+    const std::vector<std::uint32_t> want = RenderLabel(readout, label.width, label.height, 0xF0F0F0, -32);
+    int wrong = 0;
+    wait_until(x, [&] {
+        const Rect g = geometry(x, panel);
+        const Image shot = screenshot(x, {g.x, g.y, label.width, label.height});
+        wrong = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) wrong += channel_distance(shot.pixels[i], want[i]) > 8;
+        return wrong == 0;
+    }, 3000ms);
+    EXPECT_EQ(wrong, 0) << "pixels of the label that differ from \"" << readout << "\" at -32";
+
+    set_resources(x, "Xft.antialias:\t1\nXft.dpi:\t96\n");
+    EXPECT_TRUE(wait_until(x, [&] { const Rect g = geometry(x, panel); return g.width == 341 && g.height == 65; }, 3000ms))
+        << "back at 96 ppi the panel's client area is " << to_string(geometry(x, panel));
+    EXPECT_EQ(geometry(x, ruler), ruler_before);
+}
+
+}  // namespace
+}  // namespace orv::x11
