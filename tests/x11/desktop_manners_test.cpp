@@ -203,8 +203,10 @@ TEST_F(DesktopManners, ThePanelAsksForATitleABorderAndACloseButtonOnly) {
     EXPECT_FALSE(has(allowed, "_NET_WM_ACTION_RESIZE")) << "a fixed frame";
 }
 
-// Pressed and released at once: whatever the program asked of the window manager is
-// cancelled, and the ruler does not follow the pointer afterwards.
+// Pressed and released at once: the ruler does not follow the pointer afterwards,
+// whether the program asked for no move (the button was up when it looked), cancelled the
+// move it asked for (the button came up before the window manager took the pointer), or
+// the window manager took the pointer in time and saw the release itself.
 TEST_F(DesktopManners, AQuickClickOnTheTitleBarLeavesTheRulerWhereItIs) {
     RootListener root;
     const Rect start = geometry(x, ruler);
@@ -214,13 +216,13 @@ TEST_F(DesktopManners, AQuickClickOnTheTitleBarLeavesTheRulerWhereItIs) {
     XSync(x.display(), False);
     input.move_pointer(start.x + 350, start.y + 112);
     input.move_pointer(start.x + 400, start.y + 162);
-    // Time for a window manager that took the drag to move the window, which it must not.
-    EXPECT_FALSE(wait_until(x, [&] { return geometry(x, ruler) != start; }, 500ms))
-        << "the ruler followed the pointer to " << to_string(geometry(x, ruler));
-    const std::vector<XClientMessageEvent> asked = root.heard("_NET_WM_MOVERESIZE", ruler);
-    if (!asked.empty()) {
-        EXPECT_EQ(asked.back().data.l[2], 11) << "a move asked for is cancelled";
-    }
+    // Time for a window manager that kept the drag to move the window, which it must not.
+    const bool followed = wait_until(x, [&] { return geometry(x, ruler) != start; }, 500ms);
+    std::string asked;
+    for (const XClientMessageEvent& e : root.heard("_NET_WM_MOVERESIZE", ruler))
+        asked += " " + std::to_string(e.data.l[2]);
+    EXPECT_FALSE(followed) << "the ruler followed the pointer to " << to_string(geometry(x, ruler))
+                           << "; the program asked for the actions" << (asked.empty() ? " (none)" : asked);
     // A real drag still moves it.
     input.drag(start.x + 200, start.y + 12, start.x + 100, start.y + 2);
     EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).x == start.x - 100; }, 3000ms))

@@ -44,6 +44,7 @@ std::map<::Window, EventTarget*>& Targets() {
 }
 bool quit_requested = false;
 bool sync_available = false;
+bool errors_expected = false;  // while reading other clients' windows, which may be gone
 int pixels_per_inch = 0;  // the desktop's density as last read; 0 until first asked
 
 // Losing the server is the end: say so and leave, never crash.
@@ -54,6 +55,7 @@ int OnIOError(Display*) {
 
 // A refused request reaches the loop as a message on standard error; the program goes on.
 int OnError(Display* d, XErrorEvent* e) {
+    if (errors_expected) return 0;
     char text[256] = {};
     XGetErrorText(d, e->error_code, text, sizeof text);
     std::fprintf(stderr, "%s: the X server refused request %d.%d: %s\n", program_name, e->request_code,
@@ -177,14 +179,19 @@ std::vector<Bounds> AsRectangles(const std::vector<long>& v) {
 }
 
 // The struts of every managed window that reserves a screen edge, as docks and panels do.
+// A window listed may be gone by the time it is read: it then reserves nothing.
 std::vector<Strut> DockStruts() {
     std::vector<Strut> struts;
     const ::Window root = DefaultRootWindow(display);
+    XSync(display, False);
+    errors_expected = true;
     for (long client : GetLongs(root, atoms.net_client_list, XA_WINDOW, 4096)) {
         std::vector<long> v = GetLongs(::Window(client), atoms.net_wm_strut_partial, XA_CARDINAL, 12);
         if (v.size() != 12) v = GetLongs(::Window(client), atoms.net_wm_strut, XA_CARDINAL, 4);
         if (const std::optional<Strut> s = StrutFromValues(v, RootBounds())) struts.push_back(*s);
     }
+    XSync(display, False);
+    errors_expected = false;
     return struts;
 }
 
