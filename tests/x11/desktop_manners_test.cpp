@@ -140,8 +140,15 @@ protected:
     }
     void TearDown() override { program.kill(); }
 
-    bool both_viewable(bool want) {
-        return wait_until(x, [&] { return viewable(x, panel) == want && viewable(x, ruler) == want; }, 3000ms);
+    // On the screen: mapped and not minimised (mutter keeps minimised windows mapped, with
+    // WM_STATE iconic and _NET_WM_STATE_HIDDEN).
+    bool on_screen(Window w) {
+        const std::vector<long> wm_state = longs(x, w, "WM_STATE");
+        return viewable(x, w) && !(wm_state.size() > 0 && wm_state[0] == IconicState) &&
+               !has(net_wm_state(x, w), "_NET_WM_STATE_HIDDEN");
+    }
+    bool both_on_screen(bool want) {
+        return wait_until(x, [&] { return on_screen(panel) == want && on_screen(ruler) == want; }, 3000ms);
     }
 
     Connection x;
@@ -229,7 +236,9 @@ TEST_F(DesktopManners, AQuickClickOnTheTitleBarLeavesTheRulerWhereItIs) {
         << to_string(geometry(x, ruler));
 }
 
-// The window manager's sync requests during a drag of the frame are answered once drawn.
+// The window manager's sync requests during a drag of the frame are answered once drawn
+// (where it paces live resizes so: openbox, mutter, KWin, xfwm4 and metacity do, icewm
+// does not).
 TEST_F(DesktopManners, TheSyncCounterFollowsALiveResize) {
     const XSyncCounter counter = XSyncCounter(longs(x, ruler, "_NET_WM_SYNC_REQUEST_COUNTER").at(0));
     const std::optional<std::int64_t> before = counter_value(x, counter);
@@ -260,9 +269,9 @@ TEST_F(DesktopManners, TheSyncCounterFollowsALiveResize) {
 // request to activate the panel brings both back, the ruler above everything as before.
 TEST_F(DesktopManners, MinimisingByTheTaskbarsRequestHidesBothAndActivatingShowsBoth) {
     send_to_root(x, panel, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
-    EXPECT_TRUE(both_viewable(false));
+    EXPECT_TRUE(both_on_screen(false));
     send_to_root(x, panel, "_NET_ACTIVE_WINDOW", {2 /* a pager */, CurrentTime, 0, 0, 0});
-    EXPECT_TRUE(both_viewable(true));
+    EXPECT_TRUE(both_on_screen(true));
     EXPECT_TRUE(wait_until(x, [&] { return has(net_wm_state(x, ruler), "_NET_WM_STATE_ABOVE"); }, 3000ms));
     EXPECT_TRUE(has(net_wm_state(x, ruler), "_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_TRUE(program.running());

@@ -182,7 +182,7 @@ private:
     void OnButton(const XButtonEvent& e, bool press);
     void OnMotion(const XMotionEvent& e);
     void OnKey(const XKeyEvent& e, bool press);
-    void StartMoveResize(Direction d);
+    void StartMoveResize(Direction d, Time time);
     void ReassertOpacity();
     void UpdateSyncCounter();
     void Report();
@@ -205,6 +205,7 @@ private:
     bool withdrawn_with_group_ = false;  // taken off the screen while another form is minimised
     bool place_again_on_extents_ = false;
     bool moveresize_sent_ = false;  // a move or resize asked for while button 1 was down
+    std::optional<Direction> moveresize_waiting_;  // pressed while the pointer was frozen
     bool opacity_after_paint_ = false;
     XSyncCounter sync_counter_ = 0;
     std::int64_t sync_wanted_ = 0;  // the value the window manager waits for, once drawn
@@ -554,6 +555,7 @@ void FormWindow::OnButton(const XButtonEvent& e, bool press) {
         return;
     }
     const Direction where = SelfFramed() ? HitTest(e.x, e.y, width_, height_) : kClient;
+    if (e.button == Button1) moveresize_waiting_.reset();
     if (e.button == Button1 && std::exchange(moveresize_sent_, false) && !press) {
         // The button came up before the window manager took the pointer: it must not
         // start the move or resize now, with no button held.
@@ -561,7 +563,7 @@ void FormWindow::OnButton(const XButtonEvent& e, bool press) {
         return;
     }
     if (press && where != kClient && e.button == Button1) {
-        StartMoveResize(where);
+        StartMoveResize(where, e.time);
         return;
     }
     const PointerButton button = e.button == Button1 ? PointerButton::Left : PointerButton::Other;
@@ -570,6 +572,7 @@ void FormWindow::OnButton(const XButtonEvent& e, bool press) {
 }
 
 void FormWindow::OnMotion(const XMotionEvent& e) {
+    if (moveresize_waiting_ && (e.state & Button1Mask)) StartMoveResize(*moveresize_waiting_, e.time);
     if (SelfFramed()) {
         const unsigned shape = ShapeFor(HitTest(e.x, e.y, width_, height_));
         if (shape != cursor_shape_) {
@@ -597,10 +600,21 @@ void FormWindow::OnKey(const XKeyEvent& e, bool press) {
 // It takes the pointer only once the press's own grab is released, and only while the
 // button is held (mutter also wants the pointer near the point named), so the grab goes
 // first and the button and the point are read afterwards; a button already up was a
-// click, which starts nothing.
-void FormWindow::StartMoveResize(Direction d) {
+// click, which starts nothing. While another client holds the pointer frozen (a window
+// manager's click-to-focus grab), a release may still wait in the server behind the
+// press, so the button reads as held: the request then waits for the pointer to move
+// with the button held. The trial grab carries the event's time, not the server's, so
+// that the window manager's grab, stamped with the time it last saw, is not refused.
+void FormWindow::StartMoveResize(Direction d, Time time) {
     Display* display = Connection();
+    const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                  GrabModeAsync, 0, 0, time);
     XUngrabPointer(display, CurrentTime);
+    moveresize_waiting_.reset();
+    if (grab == GrabFrozen) {
+        moveresize_waiting_ = d;
+        return;
+    }
     ::Window root = 0, child = 0;
     int x = 0, y = 0, window_x = 0, window_y = 0;
     unsigned buttons = 0;
