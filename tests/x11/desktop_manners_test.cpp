@@ -227,7 +227,7 @@ TEST_F(DesktopManners, AQuickClickOnTheTitleBarLeavesTheRulerWhereItIs) {
     const bool followed = wait_until(x, [&] { return geometry(x, ruler) != start; }, 500ms);
     std::string asked;
     for (const XClientMessageEvent& e : root.heard("_NET_WM_MOVERESIZE", ruler))
-        asked += " " + std::to_string(e.data.l[2]);
+        asked.append(" ").append(std::to_string(e.data.l[2]));
     EXPECT_FALSE(followed) << "the ruler followed the pointer to " << to_string(geometry(x, ruler))
                            << "; the program asked for the actions" << (asked.empty() ? " (none)" : asked);
     // A real drag still moves it.
@@ -245,7 +245,8 @@ TEST_F(DesktopManners, TheSyncCounterFollowsALiveResize) {
     ASSERT_TRUE(before);
     const Rect start = geometry(x, ruler);
     input.drag(start.x + start.width - 2, start.y + start.height - 2, start.x + 500, start.y + 300);
-    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).width == 502; }, 3000ms)) << to_string(geometry(x, ruler));
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).width == 502; }, 3000ms))
+        << to_string(geometry(x, ruler));
     std::optional<std::int64_t> after;
     EXPECT_TRUE(wait_until(x, [&] { return (after = counter_value(x, counter)) && *after > *before; }, 3000ms))
         << "the counter stayed at " << *before;
@@ -284,7 +285,11 @@ TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
     const std::optional<std::string> title_before = title(x, ruler);
     const std::string readout = std::to_string(ruler_before.width) + "/" + std::to_string(ruler_before.height) + " px";
     set_resources(x, "Xft.antialias:\t1\nXft.dpi:\t144\n");
-    EXPECT_TRUE(wait_until(x, [&] { const Rect g = geometry(x, panel); return g.width == 512 && g.height == 98; }, 3000ms))
+    const auto panel_client_is = [&](int width, int height) {
+        return wait_until(x, [&] { const Rect g = geometry(x, panel); return g.width == width && g.height == height; },
+                          3000ms);
+    };
+    EXPECT_TRUE(panel_client_is(512, 98))
         << "the panel's client area is " << to_string(geometry(x, panel));
     EXPECT_EQ(geometry(x, ruler), ruler_before);
     EXPECT_EQ(title(x, ruler), title_before);
@@ -302,7 +307,7 @@ TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
     EXPECT_EQ(wrong, 0) << "pixels of the label that differ from \"" << readout << "\" at -32";
 
     set_resources(x, "Xft.antialias:\t1\nXft.dpi:\t96\n");
-    EXPECT_TRUE(wait_until(x, [&] { const Rect g = geometry(x, panel); return g.width == 341 && g.height == 65; }, 3000ms))
+    EXPECT_TRUE(panel_client_is(341, 65))
         << "back at 96 ppi the panel's client area is " << to_string(geometry(x, panel));
     EXPECT_EQ(geometry(x, ruler), ruler_before);
 }

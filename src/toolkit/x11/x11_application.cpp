@@ -174,7 +174,8 @@ Bounds Primary() {
 
 std::vector<Bounds> AsRectangles(const std::vector<long>& v) {
     std::vector<Bounds> rects;
-    for (std::size_t i = 0; i + 3 < v.size(); i += 4) rects.push_back({int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3])});
+    for (std::size_t i = 0; i + 3 < v.size(); i += 4)
+        rects.push_back({int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3])});
     return rects;
 }
 

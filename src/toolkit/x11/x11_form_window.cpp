@@ -463,7 +463,8 @@ void FormWindow::Handle(const XEvent& e) {
 void FormWindow::OnMapped() {
     mapped_ = true;
     // mutter and muffin mishandle a toggle of ABOVE; an add is safe everywhere.
-    if (style_.topmost) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(GetAtoms().net_wm_state_above), 0, 1, 0});
+    const Atom above = GetAtoms().net_wm_state_above;
+    if (style_.topmost) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(above), 0, 1, 0});
     ReassertOpacity();
     opacity_after_paint_ = true;
 }
@@ -621,7 +622,8 @@ void FormWindow::StartMoveResize(Direction d, Time time) {
     if (!XQueryPointer(display, window_, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
         !(buttons & Button1Mask))
         return;
-    SendToWindowManager(window_, GetAtoms().net_wm_moveresize, {x, y, d, 1 /* button 1 */, 1 /* from an application */});
+    SendToWindowManager(window_, GetAtoms().net_wm_moveresize,
+                        {x, y, d, 1 /* button 1 */, 1 /* from an application */});
     moveresize_sent_ = true;
     XFlush(display);
 }
@@ -629,7 +631,8 @@ void FormWindow::StartMoveResize(Direction d, Time time) {
 void FormWindow::PaintIfNeeded() {
     if (dirty_) {
         dirty_ = false;
-        events_.Paint([this](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, ClientLeft(), ClientTop()); });
+        events_.Paint(
+            [this](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, ClientLeft(), ClientTop()); });
         if (SelfFramed()) DrawFrame();
         if (mapped_ && std::exchange(opacity_after_paint_, false)) ReassertOpacity();
     }
