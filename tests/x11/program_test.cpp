@@ -198,6 +198,9 @@ TEST_F(ProgramTest, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
 // pixels, centred at the top, on the face colour.
 TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
     move_resize(x, ruler, {100, 100, 517, 333});
+    // The title matches the old size too until the window manager has applied the new one.
+    ASSERT_TRUE(wait_until(x, [&] { const Rect g = geometry(x, ruler); return g.width == 517 && g.height == 333; },
+                           3000ms));
     ASSERT_EQ(wait_title_matches_size(), ruler_title(517, 333));
     const std::vector<std::uint32_t> want = RenderLabel(size_text(517, 333), kLabel.width, kLabel.height, kFace);
     const auto [left, top] = in_panel(kLabel.x, kLabel.y);

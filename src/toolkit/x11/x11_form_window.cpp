@@ -473,6 +473,9 @@ void FormWindow::OnConfigure(int width, int height) {
     width_ = width, height_ = height;
     configured_since_sync_ = sync_pending_;
     Report();
+    // A window manager pacing a live resize waits for this size to be drawn (xfwm4 drops
+    // the pointer's moves meanwhile): drawn and told at once, not once the queue is empty.
+    if (configured_since_sync_) PaintIfNeeded();
 }
 
 void FormWindow::OnProtocol(const XClientMessageEvent& e) {
@@ -646,6 +649,7 @@ void FormWindow::UpdateSyncCounter() {
     XSyncValue value;
     XSyncIntsToValue(&value, unsigned(sync_wanted_ & 0xFFFFFFFF), int(sync_wanted_ >> 32));
     XSyncSetCounter(Connection(), sync_counter_, value);
+    XFlush(Connection());
 }
 
 // The sizing frame and the title bar with the caption, as one picture.
