@@ -7,9 +7,10 @@
 #   wayland-desktop.sh [mutter|kwin] COMMAND...
 #   ORV_COMPOSITOR_SESSION  mutter or kwin, when not given as the first argument (default mutter)
 #   ORV_SCREEN              the virtual monitor, WxH                  (default 1920x1080)
-# COMMAND also finds ORV_COMPOSITOR_SESSION and ORV_SCREENSHOT_COMMAND, a command that writes
-# a PNG of the whole screen as the compositor shows it to the path given after it (X11
-# cannot read a rootless XWayland screen). Its output is shown once it has ended.
+# COMMAND also finds ORV_COMPOSITOR_SESSION; ORV_SCREENSHOT_COMMAND, a command that writes a
+# PNG of the whole screen as the compositor shows it to the path given after it (X11 cannot
+# read a rootless XWayland screen); and ORV_POINTER_COMMAND, a command that drives the
+# compositor's own pointer (see compositor-input.py). Its output is shown once it has ended.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 self="$here/$(basename "$0")"
@@ -51,6 +52,7 @@ in_bus() {
   case $compositor in
     mutter)
       start_pipewire || return
+      export ORV_POINTER_COMMAND="$here/compositor-input.py mutter"
       GSETTINGS_BACKEND=memory mutter --wayland --headless --virtual-monitor "${width}x${height}" \
         --wayland-display "$socket" -- "$session_command" ;;
     kwin)
