@@ -59,6 +59,7 @@ in_bus() {
       # Debian's binary carries a file capability that a container cannot grant, and then
       # cannot be executed at all; a plain copy has none and runs.
       cp "$(command -v kwin_wayland)" "$ORV_SESSION_WORK/kwin_wayland"
+      export ORV_POINTER_COMMAND="$here/compositor-input.py kwin"
       KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
         "$ORV_SESSION_WORK/kwin_wayland" --virtual --xwayland --socket "$socket" --width "$width" --height "$height" \
         --no-lockscreen --no-global-shortcuts --exit-with-session "$session_command" ;;

@@ -1,8 +1,9 @@
 // The native program under XWayland in a Wayland compositor's session (mutter's or KWin's,
 // made by scripts/wayland-desktop.sh), as a GNOME or KDE user of such a session meets it:
 // where it opens and what the compositor is told, its opacity and minimising as the
-// compositor's own screenshots show them over a known desktop, and ending it by a key and
-// by the panel's close button. Keys reach the program through XTEST; the compositor's frames
+// compositor's own screenshots show them over a known desktop, resizing and moving it by
+// its own frame (quick clicks included), and ending it by a key and by the panel's close
+// button. Keys reach the program through XTEST; the compositor's frames, moves and resizes
 // follow only the compositor's own pointer, driven through the session's pointer command.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "driver/compositor.h"
 #include "driver/connection.h"
@@ -73,10 +75,16 @@ protected:
     testing::AssertionResult screen_shows(const Rect& area, std::uint32_t want) {
         return screen_shows(area, [&](std::uint32_t seen) { return channel_distance(seen, want) <= 3; }, hex(want));
     }
-    // One colour read from the middle of `area` once it is uniform.
+    // The one colour `area` shows once it is uniform and the same on two screenshots running,
+    // so that no window's opening animation is taken for it.
     std::uint32_t colour_of(const Rect& area) {
+        std::optional<std::uint32_t> last;
         std::uint32_t seen = 0;
-        EXPECT_TRUE(screen_shows(area, [&](std::uint32_t c) { return seen = c, true; }, "one colour"));
+        EXPECT_TRUE(screen_shows(area, [&](std::uint32_t c) {
+            const bool settled = last && channel_distance(*last, c) <= 3;
+            last = seen = c;
+            return settled;
+        }, "one settled colour"));
         return seen;
     }
 };
@@ -126,6 +134,105 @@ TEST_F(InCompositorSession, MinimisingThePanelTakesBothWindowsOffTheScreenAndRes
     EXPECT_TRUE(program.running());
 }
 
+// A hand's pause between two steps of a gesture, which a compositor may need.
+void pause() { std::this_thread::sleep_for(50ms); }
+
+// The compositor's own pointer, where the session offers one; without it these tests skip.
+class WithTheCompositorsPointer : public InCompositorSession {
+protected:
+    std::unique_ptr<CompositorPointer> pointer;
+
+    void SetUp() override {
+        const std::optional<std::string> command = CompositorPointer::command();
+        if (!command) GTEST_SKIP() << "this session offers no way to drive the compositor's pointer";
+        pointer = std::make_unique<CompositorPointer>(*command);
+    }
+    void press_at(int px, int py) {
+        pointer->move(px, py);
+        pause();
+        pointer->press(Button1);
+        pause();  // the compositor takes the pointer over from the press
+    }
+    testing::AssertionResult ruler_becomes(const Rect& want) {
+        Rect seen;
+        std::string title;
+        if (wait_until(x, [&] {
+                seen = geometry(x, ruler);
+                title = wm_name(x, ruler).value_or("(no WM_NAME)");
+                return seen == want && title == ruler_title(want.width, want.height);
+            }, 3000ms))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the ruler is " << to_string(seen) << ", titled \"" << title
+                                           << "\", not " << to_string(want);
+    }
+};
+
+// The frame's bottom-right corner, through sizes smaller than any usual minimum; the title
+// follows, the panel stays where it was.
+TEST_F(WithTheCompositorsPointer, TheTitleFollowsAResizeByTheFrameAndThePanelStays) {
+    const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
+    press_at(start.x + start.width - 2, start.y + start.height - 2);
+    int w0 = start.width, h0 = start.height;
+    for (const auto& [w, h] : {std::pair{700, 400}, {300, 160}, {40, 20}}) {
+        for (int step = 1; step <= 5; ++step) {  // as a hand moves, not in one leap
+            pointer->move(start.x + w0 + (w - w0) * step / 5 - 2, start.y + h0 + (h - h0) * step / 5 - 2);
+            pause();
+        }
+        w0 = w;
+        h0 = h;
+        EXPECT_TRUE(ruler_becomes({start.x, start.y, w, h})) << "during the drag to " << w << "x" << h;
+    }
+    pointer->release(Button1);
+    EXPECT_TRUE(ruler_becomes({start.x, start.y, 40, 20})) << "after the drag";
+    EXPECT_EQ(outer_geometry(x, panel), placed) << "the panel never follows";
+}
+
+TEST_F(WithTheCompositorsPointer, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
+    const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
+    press_at(start.x + 200, start.y + 12);
+    for (int step = 1; step <= 5; ++step) {
+        pointer->move(start.x + 200 - 30 * step, start.y + 12 - 20 * step);
+        pause();
+    }
+    pointer->release(Button1);
+    EXPECT_TRUE(ruler_becomes({start.x - 150, start.y - 100, start.width, start.height}));
+    EXPECT_EQ(outer_geometry(x, panel), placed);
+}
+
+// A press and release at once on the title bar or the frame starts nothing: the ruler does
+// not follow the pointer afterwards with no button held.
+struct QuickClick {
+    const char* name;
+    int (*x)(const Rect& ruler);
+    int (*y)(const Rect& ruler);
+};
+void PrintTo(const QuickClick& q, std::ostream* os) { *os << q.name; }
+
+class QuickClicks : public WithTheCompositorsPointer, public testing::WithParamInterface<QuickClick> {};
+
+TEST_P(QuickClicks, LeaveTheRulerWhereAndAsItWas) {
+    const Rect start = geometry(x, ruler);
+    const int px = GetParam().x(start), py = GetParam().y(start);
+    pointer->move(px, py);
+    pause();
+    pointer->click(Button1);
+    for (int step = 1; step <= 5; ++step) {
+        pointer->move(px - 20 * step, py - 12 * step);
+        pause();
+    }
+    EXPECT_FALSE(wait_until(x, [&] { return geometry(x, ruler) != start; }, 1000ms))
+        << "the ruler followed the pointer to " << to_string(geometry(x, ruler));
+    pointer->click(Button1);  // ends any drag that did start
+}
+
+const QuickClick quick_clicks[] = {
+    {"OnTheTitleBar", [](const Rect& r) { return r.x + 200; }, [](const Rect& r) { return r.y + 12; }},
+    {"OnTheFramesCorner", [](const Rect& r) { return r.x + r.width - 2; },
+     [](const Rect& r) { return r.y + r.height - 2; }},
+};
+INSTANTIATE_TEST_SUITE_P(Ways, QuickClicks, testing::ValuesIn(quick_clicks),
+                         [](const testing::TestParamInfo<QuickClick>& i) { return std::string(i.param.name); });
+
 // Ending the program, one program each.
 struct Ending {
     const char* name;
@@ -162,6 +269,7 @@ const Ending endings[] = {
          const FrameExtents ext = frame_extents(e.x, e.panel).value_or(FrameExtents{});
          // The close button ends the title bar on its right.
          pointer.move(frame.x + frame.width - 12, frame.y + int(ext.top) / 2);
+         pause();
          pointer.press(Button1);
          pointer.release(Button1);
      }},

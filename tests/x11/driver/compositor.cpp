@@ -143,5 +143,6 @@ void CompositorPointer::request(const std::string& line) {
 void CompositorPointer::move(int x, int y) { request("move " + std::to_string(x) + " " + std::to_string(y)); }
 void CompositorPointer::press(unsigned button) { request("press " + std::to_string(button)); }
 void CompositorPointer::release(unsigned button) { request("release " + std::to_string(button)); }
+void CompositorPointer::click(unsigned button) { request("click " + std::to_string(button)); }
 
 }  // namespace orv::x11

@@ -22,7 +22,7 @@ Image compositor_screenshot(const std::string& command, const Rect& area);
 
 // The compositor's own pointer, which its frames, moves and resizes follow, where XTEST's
 // reaches only X clients. The command runs while this lives and takes one request a line
-// ("move X Y", "press N", "release N"), answering "ok" once the compositor has it.
+// ("move X Y", "press N", "release N", "click N"), answering "ok" once the compositor has it.
 class CompositorPointer {
 public:
     static std::optional<std::string> command();  // ORV_POINTER_COMMAND, when set and not empty
@@ -34,6 +34,7 @@ public:
     void move(int x, int y);  // root coordinates
     void press(unsigned button);
     void release(unsigned button);
+    void click(unsigned button);  // down and up at once, both taken before any X client answers
 
 private:
     void request(const std::string& line);  // throws with the command's answer unless "ok"
