@@ -45,7 +45,7 @@ in_bus() {
   local compositor=$1 width=${ORV_SCREEN%x*} height=${ORV_SCREEN#*x} socket=orv-wayland-$$ p
   shift
   local session_command="$ORV_SESSION_WORK/session"
-  { printf '#!/bin/sh\nexec %q --in-session' "$self"; printf ' %q' "$@"; echo; } >"$session_command"
+  { printf '#!/bin/bash\nexec %q --in-session' "$self"; printf ' %q' "$@"; echo; } >"$session_command"
   chmod +x "$session_command"
   export ORV_SCREENSHOT_COMMAND="$here/compositor-screenshot.py $compositor"
   session_pids=()

@@ -12,3 +12,11 @@ foreach(compositor mutter kwin)
   set_tests_properties(x11_wayland_${compositor} PROPERTIES
     LABELS "x11;wayland" RESOURCE_LOCK wayland_session TIMEOUT 300)
 endforeach()
+
+# The session script itself, as a command.
+foreach(compositor mutter kwin)
+  add_test(NAME x11_wayland_desktop_script_${compositor}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wayland_desktop_test.sh ${PROJECT_SOURCE_DIR}/scripts/wayland-desktop.sh ${compositor})
+  set_tests_properties(x11_wayland_desktop_script_${compositor} PROPERTIES
+    LABELS "x11;wayland" RESOURCE_LOCK wayland_session TIMEOUT 60)
+endforeach()
