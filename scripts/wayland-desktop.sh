@@ -47,19 +47,21 @@ in_bus() {
   local session_command="$ORV_SESSION_WORK/session"
   { printf '#!/bin/bash\nexec %q --in-session' "$self"; printf ' %q' "$@"; echo; } >"$session_command"
   chmod +x "$session_command"
-  export ORV_SCREENSHOT_COMMAND="$here/compositor-screenshot.py $compositor"
+  local tools
+  tools=$(printf %q "$here")  # the commands are read by a shell
+  export ORV_SCREENSHOT_COMMAND="$tools/compositor-screenshot.py $compositor"
   session_pids=()
   case $compositor in
     mutter)
       start_pipewire || return
-      export ORV_POINTER_COMMAND="$here/compositor-input.py mutter"
+      export ORV_POINTER_COMMAND="$tools/compositor-input.py mutter"
       GSETTINGS_BACKEND=memory mutter --wayland --headless --virtual-monitor "${width}x${height}" \
         --wayland-display "$socket" -- "$session_command" ;;
     kwin)
       # Debian's binary carries a file capability that a container cannot grant, and then
       # cannot be executed at all; a plain copy has none and runs.
       cp "$(command -v kwin_wayland)" "$ORV_SESSION_WORK/kwin_wayland"
-      export ORV_POINTER_COMMAND="$here/compositor-input.py kwin"
+      export ORV_POINTER_COMMAND="$tools/compositor-input.py kwin"
       KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
         "$ORV_SESSION_WORK/kwin_wayland" --virtual --xwayland --socket "$socket" --width "$width" --height "$height" \
         --no-lockscreen --no-global-shortcuts --exit-with-session "$session_command" ;;

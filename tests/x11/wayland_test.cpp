@@ -100,9 +100,13 @@ TEST_F(InCompositorSession, OpensAtHalfTheScreenCentredTitledAndAboveWithThePane
         return title == ruler_title(want.width, want.height) && net_wm_name(x, ruler) == title;
     }, 3000ms)) << title;
     for (Window w : {ruler, panel}) EXPECT_TRUE(has_state(x, w, "_NET_WM_STATE_ABOVE")) << hex(w);
-    const Rect outer = outer_geometry(x, panel);
-    EXPECT_EQ(outer.x, want.x);
-    EXPECT_EQ(outer.y, want.y + want.height) << "the panel's frame begins beneath the ruler";
+    // The panel's frame begins beneath the ruler, once the compositor has said how large the
+    // frame is.
+    Rect outer;
+    EXPECT_TRUE(wait_until(x, [&] {
+        outer = outer_geometry(x, panel);
+        return outer.x == want.x && outer.y == want.y + want.height;
+    }, 3000ms)) << "the panel's frame is at " << to_string(outer);
     EXPECT_EQ(geometry(x, panel).width, 341);
     EXPECT_EQ(geometry(x, panel).height, 65);
 }
@@ -135,7 +139,7 @@ TEST_F(InCompositorSession, MinimisingThePanelTakesBothWindowsOffTheScreenAndRes
 }
 
 // A hand's pause between two steps of a gesture, which a compositor may need.
-void pause() { std::this_thread::sleep_for(50ms); }
+void hand_pause() { std::this_thread::sleep_for(50ms); }
 
 // The compositor's own pointer, where the session offers one; without it these tests skip.
 class WithTheCompositorsPointer : public InCompositorSession {
@@ -149,9 +153,9 @@ protected:
     }
     void press_at(int px, int py) {
         pointer->move(px, py);
-        pause();
+        hand_pause();
         pointer->press(Button1);
-        pause();  // the compositor takes the pointer over from the press
+        hand_pause();  // the compositor takes the pointer over from the press
     }
     testing::AssertionResult ruler_becomes(const Rect& want) {
         Rect seen;
@@ -176,7 +180,7 @@ TEST_F(WithTheCompositorsPointer, TheTitleFollowsAResizeByTheFrameAndThePanelSta
     for (const auto& [w, h] : {std::pair{700, 400}, {300, 160}, {40, 20}}) {
         for (int step = 1; step <= 5; ++step) {  // as a hand moves, not in one leap
             pointer->move(start.x + w0 + (w - w0) * step / 5 - 2, start.y + h0 + (h - h0) * step / 5 - 2);
-            pause();
+            hand_pause();
         }
         w0 = w;
         h0 = h;
@@ -192,7 +196,7 @@ TEST_F(WithTheCompositorsPointer, DraggingTheTitleBarMovesTheRulerAndNotThePanel
     press_at(start.x + 200, start.y + 12);
     for (int step = 1; step <= 5; ++step) {
         pointer->move(start.x + 200 - 30 * step, start.y + 12 - 20 * step);
-        pause();
+        hand_pause();
     }
     pointer->release(Button1);
     EXPECT_TRUE(ruler_becomes({start.x - 150, start.y - 100, start.width, start.height}));
@@ -214,11 +218,11 @@ TEST_P(QuickClicks, LeaveTheRulerWhereAndAsItWas) {
     const Rect start = geometry(x, ruler);
     const int px = GetParam().x(start), py = GetParam().y(start);
     pointer->move(px, py);
-    pause();
+    hand_pause();
     pointer->click(Button1);
     for (int step = 1; step <= 5; ++step) {
         pointer->move(px - 20 * step, py - 12 * step);
-        pause();
+        hand_pause();
     }
     EXPECT_FALSE(wait_until(x, [&] { return geometry(x, ruler) != start; }, 1000ms))
         << "the ruler followed the pointer to " << to_string(geometry(x, ruler));
@@ -269,7 +273,7 @@ const Ending endings[] = {
          const FrameExtents ext = frame_extents(e.x, e.panel).value_or(FrameExtents{});
          // The close button ends the title bar on its right.
          pointer.move(frame.x + frame.width - 12, frame.y + int(ext.top) / 2);
-         pause();
+         hand_pause();
          pointer.press(Button1);
          pointer.release(Button1);
      }},
