@@ -15,6 +15,12 @@ packages=(
   libbenchmark-dev libspng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev
+  # Wayland sessions for the native program's tests: the compositors with XWayland, a
+  # private session bus, PipeWire and GStreamer for mutter's screen casts, Python's GLib
+  # bindings for the compositors' D-Bus interfaces.
+  mutter kwin-wayland kwin-style-breeze xwayland dbus dbus-x11
+  pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  python3-gi gir1.2-glib-2.0
 )
 if orv_host_runs_i386; then packages+=(wine32:i386); fi
 

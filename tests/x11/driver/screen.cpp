@@ -1,12 +1,16 @@
 // Screenshots through XGetImage of the root window, read through the default visual's
-// channel masks, so that any TrueColor depth gives 0x00RRGGBB.
+// channel masks, so that any TrueColor depth gives 0x00RRGGBB; or through the session's
+// compositor where it takes them (compositor.h).
 #include "driver/screen.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
 #include <bit>
 #include <string>
+
+#include "driver/compositor.h"
 
 namespace orv::x11 {
 
@@ -54,6 +58,8 @@ Image screenshot(Connection& c, const Rect& area) {
         area.y + area.height > screen.height)
         throw DriverError("cannot take a screenshot of " + to_string(area) + ": not inside the screen " +
                           to_string(screen));
+    if (const std::optional<std::string> command = compositor_screenshot_command())
+        return compositor_screenshot(*command, area);
     Visual* v = true_colour_visual(c);
     ErrorTrap trap(c);
     XImage* image = XGetImage(c.display(), c.root(), area.x, area.y, unsigned(area.width), unsigned(area.height),
@@ -72,13 +78,18 @@ Image screenshot(Connection& c, const Rect& area) {
     return out;
 }
 
-SolidWindow::SolidWindow(Connection& c, const Rect& area, std::uint32_t rgb) : connection_(c) {
+SolidWindow::SolidWindow(Connection& c, const Rect& area, std::uint32_t rgb, Kind kind) : connection_(c) {
     XSetWindowAttributes a{};
-    a.override_redirect = True;
+    a.override_redirect = kind == Kind::Unmanaged;
     a.background_pixel = pixel_of(true_colour_visual(c), rgb);
     ErrorTrap trap(c);
     window_ = XCreateWindow(c.display(), c.root(), area.x, area.y, unsigned(area.width), unsigned(area.height), 0,
                             CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    if (kind == Kind::Desktop) {
+        const Atom desktop = c.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        XChangeProperty(c.display(), window_, c.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&desktop), 1);
+    }
     XMapWindow(c.display(), window_);
     XLowerWindow(c.display(), window_);
     trap.check("making a solid window " + to_string(area));

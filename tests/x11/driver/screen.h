@@ -18,15 +18,20 @@ struct Image {
     std::uint32_t at(int x, int y) const;  // throws outside the image
 };
 
-// Copies `area` (root coordinates) of the screen as it is shown, compositor included.
-// Throws when the area is empty or not inside the screen.
+// Copies `area` (root coordinates) of the screen as it is shown, compositor included:
+// through the session's screenshot command where it names one (see compositor.h), else
+// from the X server. Throws when the area is empty or not inside the screen.
 Image screenshot(Connection& c, const Rect& area);
 
-// A top-level window filled with one colour that the window manager does not manage,
-// kept at the bottom of the stack: a known background for what is shown over it.
+// A top-level window filled with one colour at the bottom of the stack: a known background
+// for what is shown over it. Unmanaged, the window manager leaves it alone, and a plain X
+// server or a compositor for X keeps it where it was lowered to; a Wayland compositor
+// shows unmanaged windows above every other, and keeps a desktop window (the window type
+// a file manager draws the desktop with) beneath them instead.
 class SolidWindow {
 public:
-    SolidWindow(Connection& c, const Rect& area, std::uint32_t rgb);
+    enum class Kind { Unmanaged, Desktop };
+    SolidWindow(Connection& c, const Rect& area, std::uint32_t rgb, Kind kind = Kind::Unmanaged);
     ~SolidWindow();
     SolidWindow(const SolidWindow&) = delete;
     SolidWindow& operator=(const SolidWindow&) = delete;
