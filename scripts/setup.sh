@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything the build, the program and the tests need on a Debian 12 machine.
+# Installs everything the build, the program, the tests and the packages need on a Debian 12
+# machine.
 # Safe to run again: it only asks apt for what is missing. 32-bit Wine is installed only
 # where this host can execute 32-bit code (see host.sh); 64-bit Wine everywhere.
 set -euo pipefail
@@ -21,6 +22,7 @@ packages=(
   mutter kwin-wayland kwin-style-breeze xwayland dbus dbus-x11
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3-gi gir1.2-glib-2.0
+  dpkg-dev file lintian desktop-file-utils appstream unzip
 )
 if orv_host_runs_i386; then packages+=(wine32:i386); fi
 
@@ -36,5 +38,5 @@ echo "setup: installing ${missing[*]}"
 if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   as_root dpkg --add-architecture i386
 fi
-as_root apt-get update -qq
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
+as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

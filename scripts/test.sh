@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite headless: the native unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke runs, the native X11
-# program's tests on private X desktops, then both Windows builds. The 64-bit program's
+# program's tests on private X desktops, then both Windows builds, then the packages (each
+# tree checks its own; then scripts/package.sh makes all three). The 64-bit program's
 # Windows tests run under 64-bit Wine on every host; the 32-bit program's wherever this
 # host can execute 32-bit code, and elsewhere its image is checked without running it.
 # ORV_FORCE_WIN64=1 takes the second path on any host.
@@ -25,6 +26,8 @@ if orv_host_runs_i386; then
   ctest --preset win32 || status=1
 else
   echo "test: the 32-bit program's Windows tests were not run: $ORV_I386_REASON; its image is checked instead"
-  ctest --preset win32 -R '^win32_program_image$' || status=1
+  ctest --preset win32 -R '^(win32_program_image|package_zip_win32)$' || status=1
 fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/x11/CMakeCache.txt)
+bash tests/packages/dist_test.sh scripts/package.sh "$version" || status=1
 exit $status

@@ -100,8 +100,9 @@ TEST(Startup, CommandLineArgumentsChangeNothing) {
     ASSERT_FALSE(reference.title.empty()) << "the program without arguments shows no measuring window";
     plain.terminate();
 
+    // --help and --version too: only the native program answers them.
     const std::vector<std::vector<std::wstring>> argument_sets = {
-        {L"-h"}, {L"/?", L"--size=100x100"}, {L"C:\\some file.txt", L"200", L"300"}};
+        {L"-h"}, {L"/?", L"--size=100x100"}, {L"C:\\some file.txt", L"200", L"300"}, {L"--version"}, {L"--help"}};
     for (const auto& args : argument_sets) {
         SCOPED_TRACE(testing::Message() << args.size() << " arguments, first " << std::string(args[0].begin(), args[0].end()));
         Program program(options().program, args);

@@ -1,6 +1,6 @@
 // Loads the program's resources back from its own executable the way Windows uses
 // them and checks each one: the icon sizes, the manifest (with the architecture and the
-// screen-density awareness it declares) and the version block.
+// screen-density awareness it declares) and the version block (the project's version).
 // Prints what is wrong and exits 1, or exits 0 when everything is in place.
 #ifndef UNICODE
 #define UNICODE  // the RT_* resource types as wide strings
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "orv_version.h"
 
 namespace {
 
@@ -146,9 +148,11 @@ void check_version(HMODULE self) {
         fail("no VS_FIXEDFILEINFO");
     } else {
         if (fixed->dwSignature != 0xFEEF04BD) fail("VS_FIXEDFILEINFO has a bad signature");
-        if (fixed->dwFileVersionMS != 0x00010000 || fixed->dwFileVersionLS != 0) fail("file version is not 1.0.0.0");
-        if (fixed->dwProductVersionMS != 0x00010000 || fixed->dwProductVersionLS != 0) {
-            fail("product version is not 1.0.0.0");
+        constexpr DWORD numbers[] = {ORV_VERSION_NUMBERS};
+        constexpr DWORD high = numbers[0] << 16 | numbers[1], low = numbers[2] << 16 | numbers[3];
+        if (fixed->dwFileVersionMS != high || fixed->dwFileVersionLS != low) fail("file version is not " ORV_VERSION_QUAD);
+        if (fixed->dwProductVersionMS != high || fixed->dwProductVersionLS != low) {
+            fail("product version is not " ORV_VERSION_QUAD);
         }
         if (fixed->dwFileType != VFT_APP) fail("file type is not VFT_APP");
         if (fixed->dwFileOS != VOS__WINDOWS32) fail("file OS is not VOS__WINDOWS32");
@@ -166,8 +170,8 @@ void check_version(HMODULE self) {
         wchar_t* value = nullptr;
         if (!VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || !value) {
             fail(narrow(name) + " missing from StringFileInfo 040904E4");
-        } else if (std::wstring_view(value) != L"1.0.0.0") {
-            fail(narrow(name) + " is \"" + narrow(value) + "\", expected \"1.0.0.0\"");
+        } else if (std::wstring_view(value) != L"" ORV_VERSION_QUAD) {
+            fail(narrow(name) + " is \"" + narrow(value) + "\", expected \"" ORV_VERSION_QUAD "\"");
         }
     }
 }

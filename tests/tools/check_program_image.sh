@@ -2,10 +2,11 @@
 # The program as shipped, read from its file without running it: a Windows GUI executable
 # of the expected architecture that imports only system DLLs and carries its resources
 # (icon, manifest naming the same architecture and declaring per-monitor awareness of
-# screen density, version block, both form definitions).
-#   check_program_image.sh EXE win32|win64 OBJDUMP WINDRES   (the binutils of that target)
+# screen density, version block, both form definitions), and with VERSION (x.y.z) a version
+# block whose numbers and strings are that version with a fourth number 0.
+#   check_program_image.sh EXE win32|win64 OBJDUMP WINDRES [VERSION]   (the binutils of that target)
 set -u
-exe=$1 arch=$2 objdump=$3 windres=$4
+exe=$1 arch=$2 objdump=$3 windres=$4 version=${5:-}
 case $arch in
   win32) format=pei-i386 manifest_arch=x86 kind="32-bit (PE32, i386)" ;;
   win64) format=pei-x86-64 manifest_arch=amd64 kind="64-bit (PE32+, x86-64)" ;;
@@ -36,5 +37,17 @@ identity=$(grep -m1 -o 'processorArchitecture=""[^"]*""' <<<"$resources")
 grep -q 'PerMonitorV2, PerMonitor</dpiAwareness>' <<<"$resources" ||
   fail "the manifest does not declare per-monitor v2 awareness of screen density"
 
-[ $fails -eq 0 ] && echo "program image: $kind GUI with its resources, imports $(tr '\n' ' ' <<<"$imports")"
+if [ -n "$version" ]; then
+  numbers="${version//./, }, 0"
+  for field in FILEVERSION PRODUCTVERSION; do
+    grep -Eq "^ *$field $numbers\$" <<<"$resources" ||
+      fail "the version block's $field is '$(grep -Eo "$field .*" <<<"$resources")', expected $numbers"
+  done
+  for field in FileVersion ProductVersion; do
+    grep -Fq "VALUE \"$field\", \"$version.0\"" <<<"$resources" ||
+      fail "the version block's $field string is not \"$version.0\""
+  done
+fi
+
+[ $fails -eq 0 ] && echo "program image: $kind GUI with its resources${version:+, version $version.0}, imports $(tr '\n' ' ' <<<"$imports")"
 exit $fails
