@@ -271,10 +271,16 @@ const Ending endings[] = {
          CompositorPointer pointer(*command);
          const Rect frame = outer_geometry(e.x, e.panel);
          const FrameExtents ext = frame_extents(e.x, e.panel).value_or(FrameExtents{});
-         // The close button ends the title bar on its right.
-         pointer.move(frame.x + frame.width - 12, frame.y + int(ext.top) / 2);
+         // The close button ends the title bar on its right. The pointer comes to it from
+         // the title, as a hand's does, so that the compositor has seen it enter the button
+         // before the press.
+         const int button_x = frame.x + frame.width - 12, button_y = frame.y + int(ext.top) / 2;
+         pointer.move(button_x - 40, button_y);
+         hand_pause();
+         pointer.move(button_x, button_y);
          hand_pause();
          pointer.press(Button1);
+         hand_pause();
          pointer.release(Button1);
      }},
 };
