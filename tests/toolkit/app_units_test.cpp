@@ -158,6 +158,54 @@ TEST(Program, AReportThatDiffersFromTheRequestIsTheTruth) {
     EXPECT_EQ(PanelLabel().text, "150/540 px");
 }
 
+// Windows 10 and 11 keep invisible resize borders inside the window rectangle: the
+// program's figures are those of the frame the user sees.
+struct InvisibleBorders {
+    int ppi;
+    orv::backend::FrameInsets sizeable, dialog;
+};
+
+void PrintTo(const InvisibleBorders& b, std::ostream* out) { *out << b.ppi << " ppi"; }
+
+class ProgramWithInvisibleBorders : public testing::TestWithParam<InvisibleBorders> {
+protected:
+    void SetUp() override {
+        desktop().sizeable_borders = GetParam().sizeable;
+        desktop().dialog_borders = GetParam().dialog;
+        Start(1920, 1080, 40, GetParam().ppi);
+    }
+    orv::backend::Bounds VisibleMeasuring() { return orv::backend::VisibleBounds(Measuring().bounds, GetParam().sizeable); }
+    orv::backend::Bounds VisiblePanel() { return orv::backend::VisibleBounds(Panel().bounds, GetParam().dialog); }
+};
+
+TEST_P(ProgramWithInvisibleBorders, StartsWithTheVisibleFrameCentredAndThePanelMeetingIt) {
+    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{480, 250, 960, 540}));
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+    EXPECT_EQ(PanelLabel().text, "960/540 px");
+    EXPECT_EQ(VisiblePanel().left, 480) << "the panel's visible left is the measuring window's";
+    EXPECT_EQ(VisiblePanel().top, 250 + 540) << "the panel's visible top meets the measuring window's visible bottom";
+    EXPECT_EQ(Form2->Left, 480);
+    EXPECT_EQ(Form2->Top, 790);
+}
+
+TEST_P(ProgramWithInvisibleBorders, ALiveResizeReadsTheVisibleSize) {
+    const orv::backend::FrameInsets& borders = GetParam().sizeable;
+    Measuring().SetBounds(orv::backend::OuterBounds({100, 100, 500, 300}, borders));  // the user drags the frame
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 500/300 px");
+    EXPECT_EQ(PanelLabel().text, "500/300 px");
+    EXPECT_EQ(Form1->Left, 100);
+    Form1->Width = 700;  // set from code: the visible width
+    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{100, 100, 700, 300}));
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 700/300 px");
+}
+
+const InvisibleBorders kInvisibleBorders[] = {
+    {96, {7, 0, 7, 7}, {5, 0, 5, 5}},
+    {144, {11, 0, 11, 11}, {8, 0, 8, 8}},
+};
+INSTANTIATE_TEST_SUITE_P(Windows10, ProgramWithInvisibleBorders, testing::ValuesIn(kInvisibleBorders),
+                         [](const testing::TestParamInfo<InvisibleBorders>& i) { return "ppi" + std::to_string(i.param.ppi); });
+
 TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
     Start(1920, 1080);
     Measuring().ReleaseKey('A');
