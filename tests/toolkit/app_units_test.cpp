@@ -10,6 +10,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "fake_backend.h"
+#include "panel_layout.h"
 
 namespace {
 
@@ -214,24 +215,17 @@ TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
     EXPECT_TRUE(desktop().quit);
 }
 
-// The panel as laid out at each density: the definition's 96-ppi layout scaled by MulDiv.
-struct DensityLayout {
-    int ppi;
-    orv::backend::Bounds client, label, slider;
-    int thumb, font_height;
-};
+orv::backend::Bounds BoundsOf(const orv::test::Box& b) { return {b.left, b.top, b.width, b.height}; }
 
-void PrintTo(const DensityLayout& d, std::ostream* out) { *out << d.ppi << " ppi"; }
-
-class ProgramAtDensity : public testing::TestWithParam<DensityLayout> {};
+class ProgramAtDensity : public testing::TestWithParam<orv::test::PanelLayout> {};
 
 TEST_P(ProgramAtDensity, ThePanelIsScaledAndTheMeasuringWindowIsNot) {
-    const DensityLayout& want = GetParam();
+    const orv::test::PanelLayout& want = GetParam();
     Start(1920, 1080, 40, want.ppi);
-    EXPECT_EQ(ClientOf(Panel()), want.client);
-    EXPECT_EQ(PanelLabel().bounds, want.label);
+    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, want.client_width, want.client_height}));
+    EXPECT_EQ(PanelLabel().bounds, BoundsOf(want.label));
     EXPECT_EQ(PanelLabel().font.height, want.font_height);
-    EXPECT_EQ(Slider().bounds, want.slider);
+    EXPECT_EQ(Slider().bounds, BoundsOf(want.slider));
     EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
     EXPECT_EQ(Form2->PixelsPerInch, want.ppi);
     EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540})) << "device pixels, not scaled";
@@ -240,35 +234,28 @@ TEST_P(ProgramAtDensity, ThePanelIsScaledAndTheMeasuringWindowIsNot) {
     EXPECT_EQ(Panel().bounds.top, 790);
 }
 
-const DensityLayout kDensities[] = {
-    {96, {0, 0, 341, 65}, {0, 0, 341, 36}, {0, 36, 341, 29}, 20, -21},
-    {120, {0, 0, 426, 81}, {0, 0, 426, 45}, {0, 45, 426, 36}, 25, -26},
-    {144, {0, 0, 512, 98}, {0, 0, 512, 54}, {0, 54, 512, 44}, 30, -32},
-    {192, {0, 0, 682, 130}, {0, 0, 682, 72}, {0, 72, 682, 58}, 40, -42},
-};
-INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, testing::ValuesIn(kDensities),
-                         [](const testing::TestParamInfo<DensityLayout>& i) { return "ppi" + std::to_string(i.param.ppi); });
+INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, testing::ValuesIn(orv::test::kPanelLayouts),
+                         [](const testing::TestParamInfo<orv::test::PanelLayout>& i) {
+                             return "ppi" + std::to_string(i.param.ppi);
+                         });
 
 TEST(Program, MovingToAnotherDensityRescalesThePanelInPlaceAndBack) {
     Start(1920, 1080);
     const orv::backend::Bounds placed = Panel().bounds;
-    Panel().MoveToDensity(120, {1000, 20, 999, 999});
-    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, 426, 81}));
     // From 120 to 144 the layout is the definition's at 144, not 120's scaled again.
-    Panel().MoveToDensity(144, {1000, 20, 999, 999});
-    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, 512, 98}));
-    EXPECT_EQ(Panel().bounds.left, placed.left) << "the panel keeps its top-left corner";
-    EXPECT_EQ(Panel().bounds.top, placed.top);
-    EXPECT_EQ(PanelLabel().bounds, (orv::backend::Bounds{0, 0, 512, 54}));
-    EXPECT_EQ(PanelLabel().font.height, -32);
-    EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 54, 512, 44}));
-    EXPECT_EQ(Slider().settings.thumb_length, 30);
-    Panel().MoveToDensity(96, {0, 0, 1, 1});
+    for (int ppi : {120, 144, 96}) {
+        SCOPED_TRACE("at " + std::to_string(ppi) + " ppi");
+        const orv::test::PanelLayout& want = *orv::test::PanelLayoutAt(ppi);
+        Panel().MoveToDensity(ppi, {1000, 20, 999, 999});
+        EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, want.client_width, want.client_height}));
+        EXPECT_EQ(Panel().bounds.left, placed.left) << "the panel keeps its top-left corner";
+        EXPECT_EQ(Panel().bounds.top, placed.top);
+        EXPECT_EQ(PanelLabel().bounds, BoundsOf(want.label));
+        EXPECT_EQ(PanelLabel().font.height, want.font_height);
+        EXPECT_EQ(Slider().bounds, BoundsOf(want.slider));
+        EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
+    }
     EXPECT_EQ(Panel().bounds, placed);
-    EXPECT_EQ(PanelLabel().bounds, (orv::backend::Bounds{0, 0, 341, 36}));
-    EXPECT_EQ(PanelLabel().font.height, -21);
-    EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 36, 341, 29}));
-    EXPECT_EQ(Slider().settings.thumb_length, 20);
 }
 
 TEST(Program, MovingToAnotherDensityKeepsTheMeasurementAndTakesTheSuggestedPlace) {
