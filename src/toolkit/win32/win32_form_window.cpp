@@ -217,8 +217,8 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
 // Windows 10 and 11 report the frame they draw (DWMWA_EXTENDED_FRAME_BOUNDS, in device
 // pixels like the window rectangle under per-monitor awareness) inside a window rectangle
 // that holds invisible resize borders. Where the call fails (Windows 7 without composition;
-// Wine, which answers E_HANDLE while it reports a version before 8.1) or the frame is not
-// inside the rectangle, there are no borders to leave out. dwmapi.dll is looked up at run
+// Wine 8, which answers E_NOTIMPL) or the frame is not inside the rectangle, there are no
+// borders to leave out. dwmapi.dll is looked up at run
 // time, in the system folder only, so the program does not import it.
 FrameInsets FormWindow::GetInvisibleBorders() const {
     static const auto frame_attribute =
