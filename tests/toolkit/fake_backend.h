@@ -55,7 +55,7 @@ struct FakeWindow : backend::Window {
     void Show(bool) override { visible = true; }
     void Hide() override { visible = false; }
     void Minimize() override { minimized = true; }
-    void Invalidate() override { ++invalidations; }
+    void Invalidate() override {}
 
     // The user's side.
     void ReleaseKey(std::uint16_t key, unsigned shift = 0, bool in_child = false);
@@ -74,7 +74,6 @@ struct FakeWindow : backend::Window {
     std::string caption;
     std::uint8_t alpha = 255;
     bool alpha_set = false, visible = false, minimized = false;
-    int invalidations = 0;
     std::vector<backend::ChildWindow*> children;
 };
 
