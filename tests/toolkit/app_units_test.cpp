@@ -200,6 +200,13 @@ TEST_P(ProgramWithInvisibleBorders, ALiveResizeReadsTheVisibleSize) {
     EXPECT_EQ(Measuring().caption, "Orvanthelix: 700/300 px");
 }
 
+TEST_P(ProgramWithInvisibleBorders, MovingToAnotherDensityTakesTheSuggestedPlaceForTheVisibleFrame) {
+    const orv::backend::FrameInsets& borders = GetParam().sizeable;
+    Measuring().MoveToDensity(GetParam().ppi == 96 ? 144 : 96, orv::backend::OuterBounds({2000, 50, 1400, 800}, borders));
+    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{2000, 50, 960, 540})) << "the measurement is kept";
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+}
+
 const InvisibleBorders kInvisibleBorders[] = {
     {96, {7, 0, 7, 7}, {5, 0, 5, 5}},
     {144, {11, 0, 11, 11}, {8, 0, 8, 8}},
