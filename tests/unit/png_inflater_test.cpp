@@ -89,6 +89,23 @@ TEST_P(InflaterSteps, FindFaultsAfterAndBeforeThePictureIsComplete) {
     }
 }
 
+// A stream holding more than the picture: the rest of the chunk is read, not kept, step by step.
+TEST_P(InflaterSteps, ReadPastThePictureToTheEndOfTheChunk) {
+    const Header& h = GetParam().header;
+    Bytes raw = filtered_rows(h);
+    const Bytes picture_rows = raw;
+    raw.insert(raw.end(), picture_rows.begin(), picture_rows.end());
+    const Bytes stream = orv::test::zlib_compress(raw);
+    const auto whole = inflate(h, orv::test::zlib_compress(picture_rows), Inflater::kLargestStep, 1 << 20);
+    ASSERT_TRUE(whole) << whole.message;
+    for (std::uint64_t step : {1, 7, 64}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const auto result = inflate(h, stream, step, 5);
+        ASSERT_TRUE(result) << result.message;
+        EXPECT_TRUE(result.image.rgba == whole.image.rgba);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, InflaterSteps,
     testing::Values(Case{"grey8_through_the_row_buffer", {29, 17, 8, orv::png::kGray, false}},

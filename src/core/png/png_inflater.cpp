@@ -156,14 +156,15 @@ void Inflater::run(std::span<const std::uint8_t> part, std::uint64_t rest) {
 
 // Inflate is called over the rest of the chunk, step by step as its parts come, with the
 // one spill space for output: it goes on without output space as far as it can (to the
-// checksum, say), and once it cannot it makes no progress on later steps either
-// (Z_BUF_ERROR, which ends the spill).
+// checksum, say), and once it cannot, it leaves input untaken and makes no progress on
+// later calls either (Z_BUF_ERROR, which ends the spill).
 void Inflater::spill(std::span<const std::uint8_t> part, std::uint64_t rest) {
     pending_ = part;
+    z_.avail_in = 0;
     do {
-        hand_in_next_step();
+        if (z_.avail_in == 0) hand_in_next_step();
         spill_status_ = inflate(&z_, Z_NO_FLUSH);
-    } while (spill_status_ == Z_OK && !pending_.empty());
+    } while (spill_status_ == Z_OK && (z_.avail_in > 0 || !pending_.empty()));
     if (spill_status_ != Z_OK || rest == 0) phase_ = Phase::Stopped;
 }
 
