@@ -35,6 +35,24 @@ struct Bounds {
     bool operator==(const Bounds&) const = default;
 };
 
+// How far a window's outer rectangle reaches past the frame the user sees, on each side:
+// the invisible resize borders Windows 10 and 11 keep around a window. All zero where the
+// window system shows the whole rectangle, or cannot tell.
+struct FrameInsets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const FrameInsets&) const = default;
+};
+
+// The frame the user sees of a window whose outer rectangle is `outer`, and back.
+inline Bounds VisibleBounds(const Bounds& outer, const FrameInsets& borders) {
+    return {outer.left + borders.left, outer.top + borders.top, outer.width - borders.left - borders.right,
+            outer.height - borders.top - borders.bottom};
+}
+inline Bounds OuterBounds(const Bounds& visible, const FrameInsets& borders) {
+    return {visible.left - borders.left, visible.top - borders.top, visible.width + borders.left + borders.right,
+            visible.height + borders.top + borders.bottom};
+}
+
 enum class Frame { Sizeable, Dialog };
 
 struct WindowStyle {
@@ -91,7 +109,7 @@ public:
     // system proposes.
     virtual void SizeForDensity(int pixels_per_inch, int& width, int& height) = 0;
     // The window now shows on a monitor of that density; `suggested` is where the window
-    // system proposes it goes, at the size SizeForDensity gave.
+    // system proposes its outer rectangle goes, at the size SizeForDensity gave.
     virtual void DensityChanged(int pixels_per_inch, const Bounds& suggested) = 0;
 
 protected:
@@ -101,10 +119,12 @@ protected:
 class Window {
 public:
     virtual ~Window() = default;
-    // The bounds as last reported by the window system.
+    // The outer rectangle as last reported by the window system.
     virtual Bounds GetBounds() const = 0;
-    // Asks for new bounds; the answer comes through WindowEvents::BoundsChanged.
+    // Asks for a new outer rectangle; the answer comes through WindowEvents::BoundsChanged.
     virtual void SetBounds(const Bounds& outer) = 0;
+    // The invisible borders around the frame the window shows now; none by default.
+    virtual FrameInsets GetInvisibleBorders() const { return {}; }
     virtual void GetClientSize(int& width, int& height) const = 0;
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetAlpha(std::uint8_t alpha) = 0;

@@ -127,15 +127,24 @@ void TForm::CreateWindowFromSettings() {
     bounds_ = outer;
     window_ = backend::CreateFormWindow(style, outer, *this);
     window_->GetClientSize(client_width_, client_height_);
-    bounds_ = reported_ = window_->GetBounds();
+    bounds_ = reported_ = VisibleBoundsOf(window_->GetBounds());
     window_->SetCaption(caption_);
     if (AlphaBlend) window_->SetAlpha(alpha_);
     for (TControl* c : controls_) c->CreateHandle(*window_);
 }
 
-void TForm::SetBounds(const backend::Bounds& outer) {
-    bounds_ = outer;
-    if (window_) window_->SetBounds(outer);  // reports back through BoundsChanged, now or later
+void TForm::SetBounds(const backend::Bounds& visible) {
+    bounds_ = visible;
+    // Reports back through BoundsChanged, now or later.
+    if (window_) window_->SetBounds(backend::OuterBounds(visible, InvisibleBorders()));
+}
+
+backend::Bounds TForm::VisibleBoundsOf(const backend::Bounds& outer) const {
+    return backend::VisibleBounds(outer, InvisibleBorders());
+}
+
+backend::FrameInsets TForm::InvisibleBorders() const {
+    return window_ ? window_->GetInvisibleBorders() : backend::FrameInsets{};
 }
 
 void TForm::SetClientWidth(int v) {
@@ -226,9 +235,10 @@ bool TForm::BindField(const std::string& name, TComponent* component) const {
 }
 
 void TForm::BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) {
-    const bool resized = outer.width != reported_.width || outer.height != reported_.height;
+    const backend::Bounds visible = VisibleBoundsOf(outer);
+    const bool resized = visible.width != reported_.width || visible.height != reported_.height;
     const bool client_resized = client_width != client_width_ || client_height != client_height_;
-    bounds_ = reported_ = outer;
+    bounds_ = reported_ = visible;
     client_width_ = client_width, client_height_ = client_height;
     if (client_resized) Realign();
     if (resized && !loading_ && OnResize) OnResize(this);
@@ -247,7 +257,8 @@ void TForm::DensityChanged(int pixels_per_inch, const backend::Bounds& suggested
     if (pixels_per_inch <= 0) return;
     ScaleContents(pixels_per_inch);
     if (KeepsSizeAcrossDensities()) {
-        SetBounds({suggested.left, suggested.top, bounds_.width, bounds_.height});
+        const backend::Bounds place = VisibleBoundsOf(suggested);
+        SetBounds({place.left, place.top, bounds_.width, bounds_.height});
     } else {
         const int client_width = ScaledFromDesign(design_.client_width, pixels_per_inch);
         const int client_height = ScaledFromDesign(design_.client_height, pixels_per_inch);

@@ -37,7 +37,9 @@ public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
 
-    // Bounds: the outer rectangle, frame and title bar included.
+    // Bounds: the frame the user sees, title bar included. That is the outer rectangle
+    // except where the window system keeps invisible borders around it (Windows 10 and 11),
+    // which are left out.
     int GetLeft() const { return bounds_.left; }
     int GetTop() const { return bounds_.top; }
     int GetWidth() const { return bounds_.width; }
@@ -132,7 +134,11 @@ protected:
 private:
     // Keeps the bounds asked for, so that code reads them back at once, and asks the
     // window system; its report, whenever it comes, is the truth (BoundsChanged).
-    void SetBounds(const backend::Bounds& outer);
+    void SetBounds(const backend::Bounds& visible);
+    // The bounds the user sees of the window's outer rectangle, and the invisible borders
+    // between the two.
+    backend::Bounds VisibleBoundsOf(const backend::Bounds& outer) const;
+    backend::FrameInsets InvisibleBorders() const;
     backend::WindowStyle Style() const;
     // The control that takes the keyboard while the form has it: the lowest in tab order.
     TControl* FocusControl() const;
@@ -169,8 +175,8 @@ private:
     struct Design {
         int ppi = 96, width = 0, height = 0, client_width = 0, client_height = 0, font_height = 0;
     } design_;
-    backend::Bounds bounds_;    // as last asked for or reported, whichever came later
-    backend::Bounds reported_;  // as the window system last reported them
+    backend::Bounds bounds_;    // visible; as last asked for or reported, whichever came later
+    backend::Bounds reported_;  // visible; as the window system last reported them
     int client_width_ = 0, client_height_ = 0;
     TControl* pointer_capture_ = nullptr;  // the control a press began on, until release
     std::string caption_;

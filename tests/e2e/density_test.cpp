@@ -12,18 +12,14 @@
 #include "driver/process.h"
 #include "driver/program_test.h"
 #include "driver/windows.h"
+#include "panel_layout.h"
 
 namespace orv::e2e {
 namespace {
 
-struct Layout {
-    int ppi;
-    SIZE panel_client;
-    RECT label, slider;  // in the panel's client coordinates
-    int thumb;
-};
+using test::PanelLayout;
 
-void PrintTo(const Layout& l, std::ostream* os) { *os << l.ppi << " ppi"; }
+RECT as_rect(const test::Box& b) { return {b.left, b.top, b.left + b.width, b.top + b.height}; }
 
 // A child's rectangle in its parent's client coordinates.
 RECT child_rect(HWND child) {
@@ -37,10 +33,10 @@ std::string describe(const RECT& r) {
            std::to_string(r.bottom);
 }
 
-class PanelAtDensity : public ProgramTest, public testing::WithParamInterface<Layout> {};
+class PanelAtDensity : public ProgramTest, public testing::WithParamInterface<PanelLayout> {};
 
 TEST_P(PanelAtDensity, IsScaledFromItsDefinitionWhileTheMeasurementStaysInDevicePixels) {
-    const Layout& want = GetParam();
+    const PanelLayout& want = GetParam();
     ASSERT_EQ(screen_density(), want.ppi) << "the desktop must have the density this case is about";
     const HWND panel = wait_for_window(program.pid(), "TForm2");
     ASSERT_NE(panel, nullptr);
@@ -49,11 +45,11 @@ TEST_P(PanelAtDensity, IsScaledFromItsDefinitionWhileTheMeasurementStaysInDevice
     ASSERT_TRUE(label && slider);
 
     const SIZE client = client_size(panel);
-    EXPECT_EQ(client.cx, want.panel_client.cx);
-    EXPECT_EQ(client.cy, want.panel_client.cy);
-    const RECT l = child_rect(label), s = child_rect(slider);
-    EXPECT_TRUE(EqualRect(&l, &want.label)) << "label at " << describe(l) << ", expected " << describe(want.label);
-    EXPECT_TRUE(EqualRect(&s, &want.slider)) << "slider at " << describe(s) << ", expected " << describe(want.slider);
+    EXPECT_EQ(client.cx, want.client_width);
+    EXPECT_EQ(client.cy, want.client_height);
+    const RECT l = child_rect(label), s = child_rect(slider), want_l = as_rect(want.label), want_s = as_rect(want.slider);
+    EXPECT_TRUE(EqualRect(&l, &want_l)) << "label at " << describe(l) << ", expected " << describe(want_l);
+    EXPECT_TRUE(EqualRect(&s, &want_s)) << "slider at " << describe(s) << ", expected " << describe(want_s);
     EXPECT_EQ(int(SendMessageA(slider, TBM_GETTHUMBLENGTH, 0, 0)), want.thumb);
 
     // The measurement: half the 1920 x 1080 screen, centred over the 40-pixel taskbar.
@@ -69,14 +65,8 @@ TEST_P(PanelAtDensity, IsScaledFromItsDefinitionWhileTheMeasurementStaysInDevice
     EXPECT_EQ(panel_rect.top, 790) << "and at its Top + Height";
 }
 
-const Layout layouts[] = {
-    {96, {341, 65}, {0, 0, 341, 36}, {0, 36, 341, 65}, 20},
-    {120, {426, 81}, {0, 0, 426, 45}, {0, 45, 426, 81}, 25},
-    {144, {512, 98}, {0, 0, 512, 54}, {0, 54, 512, 98}, 30},
-    {192, {682, 130}, {0, 0, 682, 72}, {0, 72, 682, 130}, 40},
-};
-INSTANTIATE_TEST_SUITE_P(Densities, PanelAtDensity, testing::ValuesIn(layouts),
-                         [](const testing::TestParamInfo<Layout>& i) { return "ppi" + std::to_string(i.param.ppi); });
+INSTANTIATE_TEST_SUITE_P(Densities, PanelAtDensity, testing::ValuesIn(test::kPanelLayouts),
+                         [](const testing::TestParamInfo<PanelLayout>& i) { return "ppi" + std::to_string(i.param.ppi); });
 
 }  // namespace
 }  // namespace orv::e2e

@@ -144,42 +144,56 @@ TEST_F(Panel, MouseAndWheelMoveTheSlider) {
     EXPECT_TRUE(slider_and_opacity_at(151));
 }
 
-TEST_F(Panel, EscReleasedInThePanelEndsTheProgram) {
-    ASSERT_TRUE(bring_to_front(panel));
-    key_down(VK_ESCAPE);
-    settle(300);
-    EXPECT_TRUE(program.running()) << "Esc held down must do nothing until released";
-    key_up(VK_ESCAPE);
+// Each way the user closes the panel ends the program, with exit code 0.
+class PanelEndsTheProgram;
+
+struct Ending {
+    const char* how;
+    void (PanelEndsTheProgram::*end)();
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.how; }
+
+class PanelEndsTheProgram : public Panel, public testing::WithParamInterface<Ending> {
+public:
+    void esc_released() {
+        ASSERT_TRUE(bring_to_front(panel));
+        key_down(VK_ESCAPE);
+        settle(300);
+        EXPECT_TRUE(program.running()) << "Esc held down must do nothing until released";
+        key_up(VK_ESCAPE);
+    }
+    // However the release reaches the focused slider, the panel sees it first and closes.
+    void esc_sent_to_the_slider() { SendMessageA(slider, WM_KEYUP, VK_ESCAPE, esc_release()); }
+    void esc_posted_to_the_slider() { PostMessageA(slider, WM_KEYUP, VK_ESCAPE, esc_release()); }
+    void close_button() { PostMessageA(panel, WM_SYSCOMMAND, SC_CLOSE, 0); }
+    void alt_f4() {
+        ASSERT_TRUE(bring_to_front(panel));
+        key_down(VK_MENU);
+        key_down(VK_F4);
+        key_up(VK_F4);
+        key_up(VK_MENU);
+    }
+
+private:
+    static LPARAM esc_release() { return LPARAM(0xC0000001u | (MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16)); }
+};
+
+TEST_P(PanelEndsTheProgram, WithExitCodeZero) {
+    (this->*GetParam().end)();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
 }
 
-// However the release reaches the focused slider, the panel sees it first and closes.
-class PanelKeyPreview : public Panel, public testing::WithParamInterface<const char*> {};
-
-TEST_P(PanelKeyPreview, EscReleaseSentToTheSliderEndsTheProgram) {
-    const std::string how = GetParam();
-    const LPARAM up = LPARAM(0xC0000001u | (MapVirtualKeyA(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16));
-    if (how == "SendMessage") SendMessageA(slider, WM_KEYUP, VK_ESCAPE, up);
-    else PostMessageA(slider, WM_KEYUP, VK_ESCAPE, up);
-    EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
-}
-
-INSTANTIATE_TEST_SUITE_P(Delivered, PanelKeyPreview, testing::Values("SendMessage", "PostMessage"),
-                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
-
-TEST_F(Panel, CloseButtonEndsTheProgram) {
-    PostMessageA(panel, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
-}
-
-TEST_F(Panel, AltF4EndsTheProgram) {
-    ASSERT_TRUE(bring_to_front(panel));
-    key_down(VK_MENU);
-    key_down(VK_F4);
-    key_up(VK_F4);
-    key_up(VK_MENU);
-    EXPECT_EQ(exit_code(), std::optional<DWORD>(0));
-}
+const Ending kEndings[] = {
+    {"EscReleasedInThePanel", &PanelEndsTheProgram::esc_released},
+    {"EscSentToTheSlider", &PanelEndsTheProgram::esc_sent_to_the_slider},
+    {"EscPostedToTheSlider", &PanelEndsTheProgram::esc_posted_to_the_slider},
+    {"CloseButton", &PanelEndsTheProgram::close_button},
+    {"AltF4", &PanelEndsTheProgram::alt_f4},
+};
+INSTANTIATE_TEST_SUITE_P(Ways, PanelEndsTheProgram, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<Ending>& i) { return std::string(i.param.how); });
 
 TEST_F(Panel, TaskbarButtonMinimisesAndRestoresBothWindows) {
     const HWND application = GetWindow(form, GW_OWNER);

@@ -10,6 +10,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "fake_backend.h"
+#include "panel_layout.h"
 
 namespace {
 
@@ -158,6 +159,61 @@ TEST(Program, AReportThatDiffersFromTheRequestIsTheTruth) {
     EXPECT_EQ(PanelLabel().text, "150/540 px");
 }
 
+// Windows 10 and 11 keep invisible resize borders inside the window rectangle: the
+// program's figures are those of the frame the user sees.
+struct InvisibleBorders {
+    int ppi;
+    orv::backend::FrameInsets sizeable, dialog;
+};
+
+void PrintTo(const InvisibleBorders& b, std::ostream* out) { *out << b.ppi << " ppi"; }
+
+class ProgramWithInvisibleBorders : public testing::TestWithParam<InvisibleBorders> {
+protected:
+    void SetUp() override {
+        desktop().sizeable_borders = GetParam().sizeable;
+        desktop().dialog_borders = GetParam().dialog;
+        Start(1920, 1080, 40, GetParam().ppi);
+    }
+    orv::backend::Bounds VisibleMeasuring() { return orv::backend::VisibleBounds(Measuring().bounds, GetParam().sizeable); }
+    orv::backend::Bounds VisiblePanel() { return orv::backend::VisibleBounds(Panel().bounds, GetParam().dialog); }
+};
+
+TEST_P(ProgramWithInvisibleBorders, StartsWithTheVisibleFrameCentredAndThePanelMeetingIt) {
+    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{480, 250, 960, 540}));
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+    EXPECT_EQ(PanelLabel().text, "960/540 px");
+    EXPECT_EQ(VisiblePanel().left, 480) << "the panel's visible left is the measuring window's";
+    EXPECT_EQ(VisiblePanel().top, 250 + 540) << "the panel's visible top meets the measuring window's visible bottom";
+    EXPECT_EQ(Form2->Left, 480);
+    EXPECT_EQ(Form2->Top, 790);
+}
+
+TEST_P(ProgramWithInvisibleBorders, ALiveResizeReadsTheVisibleSize) {
+    const orv::backend::FrameInsets& borders = GetParam().sizeable;
+    Measuring().SetBounds(orv::backend::OuterBounds({100, 100, 500, 300}, borders));  // the user drags the frame
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 500/300 px");
+    EXPECT_EQ(PanelLabel().text, "500/300 px");
+    EXPECT_EQ(Form1->Left, 100);
+    Form1->Width = 700;  // set from code: the visible width
+    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{100, 100, 700, 300}));
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 700/300 px");
+}
+
+TEST_P(ProgramWithInvisibleBorders, MovingToAnotherDensityTakesTheSuggestedPlaceForTheVisibleFrame) {
+    const orv::backend::FrameInsets& borders = GetParam().sizeable;
+    Measuring().MoveToDensity(GetParam().ppi == 96 ? 144 : 96, orv::backend::OuterBounds({2000, 50, 1400, 800}, borders));
+    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{2000, 50, 960, 540})) << "the measurement is kept";
+    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+}
+
+const InvisibleBorders kInvisibleBorders[] = {
+    {96, {7, 0, 7, 7}, {5, 0, 5, 5}},
+    {144, {11, 0, 11, 11}, {8, 0, 8, 8}},
+};
+INSTANTIATE_TEST_SUITE_P(Windows10, ProgramWithInvisibleBorders, testing::ValuesIn(kInvisibleBorders),
+                         [](const testing::TestParamInfo<InvisibleBorders>& i) { return "ppi" + std::to_string(i.param.ppi); });
+
 TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
     Start(1920, 1080);
     Measuring().ReleaseKey('A');
@@ -166,24 +222,17 @@ TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
     EXPECT_TRUE(desktop().quit);
 }
 
-// The panel as laid out at each density: the definition's 96-ppi layout scaled by MulDiv.
-struct DensityLayout {
-    int ppi;
-    orv::backend::Bounds client, label, slider;
-    int thumb, font_height;
-};
+orv::backend::Bounds BoundsOf(const orv::test::Box& b) { return {b.left, b.top, b.width, b.height}; }
 
-void PrintTo(const DensityLayout& d, std::ostream* out) { *out << d.ppi << " ppi"; }
-
-class ProgramAtDensity : public testing::TestWithParam<DensityLayout> {};
+class ProgramAtDensity : public testing::TestWithParam<orv::test::PanelLayout> {};
 
 TEST_P(ProgramAtDensity, ThePanelIsScaledAndTheMeasuringWindowIsNot) {
-    const DensityLayout& want = GetParam();
+    const orv::test::PanelLayout& want = GetParam();
     Start(1920, 1080, 40, want.ppi);
-    EXPECT_EQ(ClientOf(Panel()), want.client);
-    EXPECT_EQ(PanelLabel().bounds, want.label);
+    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, want.client_width, want.client_height}));
+    EXPECT_EQ(PanelLabel().bounds, BoundsOf(want.label));
     EXPECT_EQ(PanelLabel().font.height, want.font_height);
-    EXPECT_EQ(Slider().bounds, want.slider);
+    EXPECT_EQ(Slider().bounds, BoundsOf(want.slider));
     EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
     EXPECT_EQ(Form2->PixelsPerInch, want.ppi);
     EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540})) << "device pixels, not scaled";
@@ -192,35 +241,28 @@ TEST_P(ProgramAtDensity, ThePanelIsScaledAndTheMeasuringWindowIsNot) {
     EXPECT_EQ(Panel().bounds.top, 790);
 }
 
-const DensityLayout kDensities[] = {
-    {96, {0, 0, 341, 65}, {0, 0, 341, 36}, {0, 36, 341, 29}, 20, -21},
-    {120, {0, 0, 426, 81}, {0, 0, 426, 45}, {0, 45, 426, 36}, 25, -26},
-    {144, {0, 0, 512, 98}, {0, 0, 512, 54}, {0, 54, 512, 44}, 30, -32},
-    {192, {0, 0, 682, 130}, {0, 0, 682, 72}, {0, 72, 682, 58}, 40, -42},
-};
-INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, testing::ValuesIn(kDensities),
-                         [](const testing::TestParamInfo<DensityLayout>& i) { return "ppi" + std::to_string(i.param.ppi); });
+INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, testing::ValuesIn(orv::test::kPanelLayouts),
+                         [](const testing::TestParamInfo<orv::test::PanelLayout>& i) {
+                             return "ppi" + std::to_string(i.param.ppi);
+                         });
 
 TEST(Program, MovingToAnotherDensityRescalesThePanelInPlaceAndBack) {
     Start(1920, 1080);
     const orv::backend::Bounds placed = Panel().bounds;
-    Panel().MoveToDensity(120, {1000, 20, 999, 999});
-    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, 426, 81}));
     // From 120 to 144 the layout is the definition's at 144, not 120's scaled again.
-    Panel().MoveToDensity(144, {1000, 20, 999, 999});
-    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, 512, 98}));
-    EXPECT_EQ(Panel().bounds.left, placed.left) << "the panel keeps its top-left corner";
-    EXPECT_EQ(Panel().bounds.top, placed.top);
-    EXPECT_EQ(PanelLabel().bounds, (orv::backend::Bounds{0, 0, 512, 54}));
-    EXPECT_EQ(PanelLabel().font.height, -32);
-    EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 54, 512, 44}));
-    EXPECT_EQ(Slider().settings.thumb_length, 30);
-    Panel().MoveToDensity(96, {0, 0, 1, 1});
+    for (int ppi : {120, 144, 96}) {
+        SCOPED_TRACE("at " + std::to_string(ppi) + " ppi");
+        const orv::test::PanelLayout& want = *orv::test::PanelLayoutAt(ppi);
+        Panel().MoveToDensity(ppi, {1000, 20, 999, 999});
+        EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, want.client_width, want.client_height}));
+        EXPECT_EQ(Panel().bounds.left, placed.left) << "the panel keeps its top-left corner";
+        EXPECT_EQ(Panel().bounds.top, placed.top);
+        EXPECT_EQ(PanelLabel().bounds, BoundsOf(want.label));
+        EXPECT_EQ(PanelLabel().font.height, want.font_height);
+        EXPECT_EQ(Slider().bounds, BoundsOf(want.slider));
+        EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
+    }
     EXPECT_EQ(Panel().bounds, placed);
-    EXPECT_EQ(PanelLabel().bounds, (orv::backend::Bounds{0, 0, 341, 36}));
-    EXPECT_EQ(PanelLabel().font.height, -21);
-    EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 36, 341, 29}));
-    EXPECT_EQ(Slider().settings.thumb_length, 20);
 }
 
 TEST(Program, MovingToAnotherDensityKeepsTheMeasurementAndTakesTheSuggestedPlace) {

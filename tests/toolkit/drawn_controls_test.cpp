@@ -144,23 +144,51 @@ TEST(DrawnTrackBar, PressesDragsAndTheWheelMoveAsTheSystemSliderDoes) {
     }
 }
 
-TEST(DrawnTrackBar, ProgrammaticChangesNeverNotifyButAskForARedraw) {
+// One step of a control's life, and whether the user would see the control change by it.
+struct LookStep {
+    const char* what;
+    std::function<void()> act;
+    bool visible;
+};
+
+// Each step is drawn before and after: the control looks different exactly when the step
+// should show, and it asks the form to compose it again exactly then.
+template <class Look, class Events>
+void ExpectRedrawsExactlyWhenTheLookChanges(const std::vector<LookStep>& steps, const Look& look, const Events& events) {
+    for (const LookStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = look();
+        const int asked = events.redraws;
+        step.act();
+        EXPECT_EQ(look() != before, step.visible);
+        EXPECT_EQ(events.redraws > asked, step.visible) << "a redraw is asked for when, and only when, it shows";
+    }
+}
+
+TEST(DrawnTrackBar, ProgrammaticChangesNeverNotifyAndAskForARedrawWhenTheyShow) {
     SliderEvents events;
     auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
-    slider->SetPosition(200);
-    EXPECT_EQ(slider->GetPosition(), 200);
-    EXPECT_EQ(events.redraws, 1);
-    slider->SetPosition(200);
-    EXPECT_EQ(events.redraws, 1) << "no redraw when nothing changed";
-    slider->SetPosition(300);
-    EXPECT_EQ(slider->GetPosition(), 255);
-    slider->SetRange(10, 100);
+    const auto look = [&] {
+        raster::PixelBuffer buffer;
+        buffer.resize(341, 80);
+        raster::fill(buffer, {0, 0, 341, 80}, 0xf0f0f0);
+        slider->Draw(buffer);
+        return buffer.pixels;
+    };
+    ExpectRedrawsExactlyWhenTheLookChanges(
+        {
+            {"a new position", [&] { slider->SetPosition(200); }, true},
+            {"the same position", [&] { slider->SetPosition(200); }, false},
+            {"past the end: the end", [&] { slider->SetPosition(300); }, true},
+            {"past the end again", [&] { slider->SetPosition(400); }, false},
+            {"a range that moves the thumb", [&] { slider->SetRange(10, 100); }, true},
+            {"a longer thumb", [&] { slider->SetThumbLength(24); }, true},
+            {"the focus", [&] { slider->SetFocused(true); }, true},
+            {"the focus it has", [&] { slider->SetFocused(true); }, false},
+        },
+        look, events);
     EXPECT_EQ(slider->GetPosition(), 100);
-    slider->SetThumbLength(24);
-    EXPECT_EQ(events.redraws, 4);
-    EXPECT_TRUE(events.changes.empty());
-    slider->SetFocused(true);
-    EXPECT_EQ(events.redraws, 5);
+    EXPECT_TRUE(events.changes.empty()) << "only the user's moves are told";
 }
 
 // Draws only inside its bounds, and shows the focus.
@@ -247,22 +275,37 @@ TEST(DrawnLabel, OneLineAlignedAtTheTopOfItsAreaOnItsBackColour) {
     }
 }
 
-TEST(DrawnLabel, AsksForARedrawOnlyWhenSomethingChanged) {
+TEST(DrawnLabel, AsksForARedrawWhenAChangeShows) {
     FakeText text;
     LabelEvents events;
     auto label = drawn::CreateLabel({0, 0, 100, 20}, backend::TextAlignment::Center, events, text);
     const backend::FontSpec font{"Tahoma", -11};
-    label->SetLook(font, 0, 0xf0f0f0);
-    label->SetText("a");
-    EXPECT_EQ(events.redraws, 2);
-    label->SetLook(font, 0, 0xf0f0f0);
-    label->SetText("a");
-    label->SetBounds({0, 0, 100, 20});
-    EXPECT_EQ(events.redraws, 2);
-    label->SetLook({"Tahoma", -12}, 0, 0xf0f0f0);
-    label->SetText("b");
-    label->SetBounds({0, 0, 100, 21});
-    EXPECT_EQ(events.redraws, 5);
+    // What the label puts on the screen: the text it draws where, and the pixels around it.
+    const auto look = [&] {
+        text.drawn.clear();
+        raster::PixelBuffer buffer;
+        buffer.resize(120, 30);
+        raster::fill(buffer, {0, 0, 120, 30}, 0x123456);
+        label->Draw(buffer);
+        std::string seen;
+        for (const FakeText::Drawn& d : text.drawn)
+            seen += d.text + "@" + std::to_string(d.x) + "," + std::to_string(d.baseline) + " in " +
+                    std::to_string(d.clip.right) + "x" + std::to_string(d.clip.bottom) + " rgb " +
+                    std::to_string(d.rgb) + " height " + std::to_string(d.height) + ";";
+        return std::pair(seen, buffer.pixels);
+    };
+    ExpectRedrawsExactlyWhenTheLookChanges(
+        {
+            {"a text", [&] { label->SetText("a"); }, true},
+            {"a look", [&] { label->SetLook(font, 0, 0xf0f0f0); }, true},
+            {"the same look", [&] { label->SetLook(font, 0, 0xf0f0f0); }, false},
+            {"the same text", [&] { label->SetText("a"); }, false},
+            {"the same bounds", [&] { label->SetBounds({0, 0, 100, 20}); }, false},
+            {"a larger font", [&] { label->SetLook({"Tahoma", -12}, 0, 0xf0f0f0); }, true},
+            {"another text", [&] { label->SetText("b"); }, true},
+            {"a taller area", [&] { label->SetBounds({0, 0, 100, 21}); }, true},
+        },
+        look, events);
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ void FakeWindow::SetBounds(const backend::Bounds& outer) {
     else Report();
 }
 
+backend::FrameInsets FakeWindow::GetInvisibleBorders() const {
+    return style.frame == backend::Frame::Dialog ? desktop().dialog_borders : desktop().sizeable_borders;
+}
+
 void FakeWindow::Report() {
     report_pending = false;
     int cw = 0, ch = 0;

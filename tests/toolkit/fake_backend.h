@@ -20,6 +20,9 @@ struct Desktop {
     int screen_width = 1920, screen_height = 1080;
     backend::Bounds work_area{0, 0, 1920, 1040};
     int pixels_per_inch = 96;  // of every monitor
+    // The invisible borders around windows of each frame, as Windows 10 and 11 keep them;
+    // none by default, as on Windows 7 and under Wine.
+    backend::FrameInsets sizeable_borders, dialog_borders;
     // Bounds asked for are reported only by DeliverReports, after the window manager
     // (`manage`, when set) has had its say about them.
     bool late_reports = false;
@@ -45,13 +48,14 @@ struct FakeWindow : backend::Window {
 
     backend::Bounds GetBounds() const override { return bounds; }
     void SetBounds(const backend::Bounds& outer) override;
+    backend::FrameInsets GetInvisibleBorders() const override;
     void GetClientSize(int& width, int& height) const override;
     void SetCaption(const std::string& text) override { caption = text; }
     void SetAlpha(std::uint8_t a) override { alpha = a, alpha_set = true; }
     void Show(bool) override { visible = true; }
     void Hide() override { visible = false; }
     void Minimize() override { minimized = true; }
-    void Invalidate() override { ++invalidations; }
+    void Invalidate() override {}
 
     // The user's side.
     void ReleaseKey(std::uint16_t key, unsigned shift = 0, bool in_child = false);
@@ -70,7 +74,6 @@ struct FakeWindow : backend::Window {
     std::string caption;
     std::uint8_t alpha = 255;
     bool alpha_set = false, visible = false, minimized = false;
-    int invalidations = 0;
     std::vector<backend::ChildWindow*> children;
 };
 

@@ -159,4 +159,24 @@ TEST(PngSuite, FedInPiecesDecodesAsInOnePiece) {
         }
 }
 
+// The result is given once. A second finish() fails, with no pixels, whether the first
+// one decoded the picture (in place for 8-bit RGBA, through the row buffer for grey) or
+// found a fault; feeding after it takes nothing.
+TEST(PngSuite, StreamDecoderGivesItsResultOnce) {
+    for (const char* name : {"basn6a08.png", "basn0g08.png", "xcsn0g01.png"}) {
+        SCOPED_TRACE(name);
+        const Bytes file = read_file(fs::path(ORV_PNGSUITE_DIR) / name);
+        ASSERT_FALSE(file.empty());
+        orv::png::StreamDecoder decoder(file.size());
+        decoder.feed(file);
+        const auto first = decoder.finish();
+        EXPECT_EQ(bool(first), name[0] != 'x') << first.message;
+        EXPECT_FALSE(decoder.feed(file));
+        const auto second = decoder.finish();
+        EXPECT_EQ(second.error, orv::png::Error::AlreadyFinished);
+        EXPECT_NE(second.message.find("finish() called twice"), std::string::npos) << second.message;
+        EXPECT_TRUE(second.image.rgba.empty());
+    }
+}
+
 }  // namespace

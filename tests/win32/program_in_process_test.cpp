@@ -17,12 +17,15 @@
 #include <commctrl.h>
 
 #include "driver/windows.h"
+#include "panel_layout.h"
 
 namespace {
 
 using orv::e2e::client_size;
 using orv::e2e::outer_size;
 using orv::e2e::screen_density;
+using orv::test::PanelLayout;
+using orv::test::PanelLayoutAt;
 
 HWND FindOwnWindow(const char* window_class) {
     const HWND h = FindWindowA(window_class, nullptr);
@@ -76,21 +79,6 @@ TEST_F(Program, ThePanelIsCreatedBeforeTheMeasuringWindowIsShown) {
     EXPECT_EQ(Form2->Label1->Caption(), "960/540 px") << "the design caption is never shown";
 }
 
-// The panel as laid out at each density the tests run at.
-struct PanelLayout {
-    int ppi;
-    SIZE client;
-    int slider_height, font_height;
-};
-constexpr PanelLayout kLayouts[] = {
-    {96, {341, 65}, 29, -21}, {120, {426, 81}, 36, -26}, {144, {512, 98}, 44, -32}, {192, {682, 130}, 58, -42}};
-
-const PanelLayout* LayoutFor(int ppi) {
-    for (const PanelLayout& l : kLayouts)
-        if (l.ppi == ppi) return &l;
-    return nullptr;
-}
-
 LONG FontHeight(HWND control) {
     LOGFONTA font{};
     const auto handle = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
@@ -105,7 +93,7 @@ void SendDensityChange(HWND h, int ppi, RECT suggested) {
 class PanelAtScreenDensity : public Program {
 protected:
     void SetUp() override {
-        layout = LayoutFor(screen_density());
+        layout = PanelLayoutAt(screen_density());
         ASSERT_NE(layout, nullptr) << "no expected layout at " << screen_density() << " ppi";
         panel = FindOwnWindow("TForm2");
         ASSERT_NE(panel, nullptr);
@@ -115,9 +103,9 @@ protected:
     }
     void ExpectLayout(const PanelLayout& want) {
         const SIZE client = client_size(panel);
-        EXPECT_EQ(client.cx, want.client.cx);
-        EXPECT_EQ(client.cy, want.client.cy);
-        EXPECT_EQ(client_size(slider).cy, want.slider_height);
+        EXPECT_EQ(client.cx, want.client_width);
+        EXPECT_EQ(client.cy, want.client_height);
+        EXPECT_EQ(client_size(slider).cy, want.slider.height);
         EXPECT_EQ(FontHeight(label), want.font_height);
     }
     const PanelLayout* layout = nullptr;
@@ -133,7 +121,7 @@ TEST_F(PanelAtScreenDensity, TheLabelsFontIsScaledToTheDensity) {
 }
 
 TEST_F(PanelAtScreenDensity, AChangeOfDensityRescalesThePanelInPlaceAndBack) {
-    const PanelLayout& other = *LayoutFor(layout->ppi == 144 ? 96 : 144);
+    const PanelLayout& other = *PanelLayoutAt(layout->ppi == 144 ? 96 : 144);
     RECT placed{};
     GetWindowRect(panel, &placed);
     SendDensityChange(panel, other.ppi, {placed.left + 500, placed.top + 10, placed.left + 900, placed.top + 300});

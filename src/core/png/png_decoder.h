@@ -48,6 +48,7 @@ enum class Error {
     CorruptDeflate,
     BadFilterType,
     OutOfMemory,
+    AlreadyFinished,       // StreamDecoder::finish() called again after it gave the result
 };
 
 // A stable, human-readable name of an error code, e.g. "BadCrc".
@@ -90,10 +91,12 @@ public:
     StreamDecoder& operator=(const StreamDecoder&) = delete;
 
     // Takes the next bytes of the data. Returns false once the result is settled (IEND has
-    // been read, or a chunk is at fault): the rest of the data need not be fed.
+    // been read, a chunk is at fault, or finish() has been called): the rest of the data
+    // need not be fed, and bytes fed then are ignored.
     bool feed(std::span<const std::uint8_t> bytes);
 
-    // The result, taking the bytes fed so far as the whole data. Call it once.
+    // The result, taking the bytes fed so far as the whole data. It is given once: a second
+    // call fails with AlreadyFinished, whether the first succeeded or not.
     DecodeResult finish();
 
 private:

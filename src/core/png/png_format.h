@@ -1,12 +1,24 @@
-// The decoded PNG header and the pixel-layout arithmetic shared by the chunk reader
-// and the row expander: bits per pixel, bytes per row, and the Adam7 pass geometry.
+// What the decoder's parts share: the decoded PNG header and its pixel-layout arithmetic
+// (bits per pixel, bytes per row, the Adam7 pass geometry), a fault with its message, and
+// the overflow-checked arithmetic that sizes buffers.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "png_decoder.h"
 
 namespace orv::png {
+
+struct Failure {
+    Error code;
+    std::string message;
+};
+
+inline bool checked_mul(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
+inline bool checked_add(std::uint64_t a, std::uint64_t b, std::uint64_t& out) { return !__builtin_add_overflow(a, b, &out); }
 
 enum ColorType : std::uint8_t {
     kGray = 0,

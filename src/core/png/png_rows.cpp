@@ -1,4 +1,4 @@
-// Scanline unfiltering and expansion to 8-bit RGBA.
+// Scanline unfiltering and expansion to 8-bit RGBA, row by row and over a whole image's passes.
 //
 // Expansion rules: low-depth grey is scaled by bit replication (1-bit 0/255, 2-bit x85,
 // 4-bit x17); 16-bit samples are rounded to the nearest 8-bit value (v * 255 / 65535);
@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -230,6 +232,55 @@ std::optional<RowExpander::BadIndex> RowExpander::expand(const std::uint8_t* row
             }
             return std::nullopt;
     }
+}
+
+std::optional<Failure> decode_rows(const Header& h, const ColorInfo& colors, std::uint8_t* data, Image& image) {
+    const RowExpander expander(h, colors);
+    const unsigned stride = h.filter_stride();
+    const std::array<Pass, 7> adam7 = adam7_passes(h.width, h.height);
+    const Pass whole{0, 0, 1, 1, h.width, h.height};
+    const std::span<const Pass> passes = h.interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(&whole, 1);
+    for (std::size_t n = 0; n < passes.size(); ++n) {
+        const Pass& pass = passes[n];
+        if (pass.width == 0 || pass.height == 0) continue;
+        const std::size_t row_bytes = h.row_bytes(pass.width);
+        const std::uint8_t* prev = nullptr;
+        for (std::uint32_t r = 0; r < pass.height; ++r) {
+            std::uint8_t* row = data + 1;
+            const std::uint32_t y = pass.y0 + r * pass.dy;
+            if (!unfilter_row(data[0], row, prev, row_bytes, stride)) {
+                std::string at = "row " + std::to_string(y);
+                if (h.interlaced) at += " of pass " + std::to_string(n + 1);
+                return Failure{Error::BadFilterType, "filter type " + std::to_string(data[0]) + " in " + at};
+            }
+            std::uint8_t* out = image.rgba.data() + (std::size_t{y} * h.width + pass.x0) * 4;
+            if (auto bad = expander.expand(row, pass.width, out, std::size_t{pass.dx} * 4)) {
+                const std::uint32_t x = pass.x0 + bad->column * pass.dx;
+                return Failure{Error::PaletteIndexOutOfRange,
+                               "palette index " + std::to_string(bad->index) + " out of range (" +
+                                   std::to_string(colors.palette_size) + " entries) at pixel (" + std::to_string(x) +
+                                   ", " + std::to_string(y) + ")"};
+            }
+            prev = row;
+            data += row_bytes + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> unfilter_rgba_in_place(const Header& h, Image& image) {
+    const std::size_t row_bytes = std::size_t{h.width} * 4;
+    const std::uint8_t* prev = nullptr;
+    for (std::uint32_t y = 0; y < h.height; ++y) {
+        std::uint8_t* filtered = image.rgba.data() + std::size_t{y} * (row_bytes + 1);
+        std::uint8_t* row = image.rgba.data() + std::size_t{y} * row_bytes;
+        if (!unfilter_row(filtered[0], filtered + 1, prev, row_bytes, 4))
+            return Failure{Error::BadFilterType, "filter type " + std::to_string(filtered[0]) + " in row " + std::to_string(y)};
+        std::memmove(row, filtered + 1, row_bytes);
+        prev = row;
+    }
+    image.rgba.resize(row_bytes * h.height);
+    return std::nullopt;
 }
 
 }  // namespace orv::png

@@ -1,5 +1,6 @@
-// Scanline work after inflation: undoing the five PNG filters in place, and expanding
-// one unfiltered row of any colour type and bit depth to 8-bit RGBA.
+// Scanline work after inflation: undoing the five PNG filters in place, expanding one
+// unfiltered row of any colour type and bit depth to 8-bit RGBA, and both over every pass
+// of an image.
 #pragma once
 
 #include <array>
@@ -42,5 +43,17 @@ private:
     Header header_;
     const ColorInfo& colors_;
 };
+
+// Unfilters the inflated data of every pass (filter byte, packed row, each row in turn) in
+// place and expands it into `image`, whose pixels are already sized.
+std::optional<Failure> decode_rows(const Header& h, const ColorInfo& colors, std::uint8_t* data, Image& image);
+
+// 8-bit RGBA without interlacing is stored as the picture itself plus a filter-type byte
+// per row: the stream is inflated straight into the picture's buffer, and each row is
+// unfiltered where it lies and moved down over the filter bytes before it. This saves a
+// buffer and a pass over the whole image, which matters for large pictures.
+inline bool inflates_in_place(const Header& h) { return h.color_type == kRgba && h.depth == 8 && !h.interlaced; }
+// Unfilters such data, inflated into image.rgba, and cuts the buffer to the picture.
+std::optional<Failure> unfilter_rgba_in_place(const Header& h, Image& image);
 
 }  // namespace orv::png

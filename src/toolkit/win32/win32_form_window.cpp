@@ -3,8 +3,10 @@
 // client size and does not come when just the outer size changes), paints blit the
 // form's pixel buffer, and keys (Win32's virtual-key codes are the toolkit's), the
 // pointer, the focus, close requests, the size limits (WM_GETMINMAXINFO) and the changes
-// of screen density (WM_GETDPISCALEDSIZE, WM_DPICHANGED) go to the form.
+// of screen density (WM_GETDPISCALEDSIZE, WM_DPICHANGED) go to the form. The invisible
+// borders come from the desktop window manager's visible frame against the window rectangle.
 #include <windows.h>
+#include <dwmapi.h>
 #include <windowsx.h>
 
 #include <set>
@@ -50,6 +52,7 @@ public:
         win32::Check(SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE),
                      "cannot move or resize a window");
     }
+    FrameInsets GetInvisibleBorders() const override;
     void GetClientSize(int& width, int& height) const override {
         RECT r{};
         GetClientRect(hwnd_, &r);
@@ -209,6 +212,26 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             break;
     }
     return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+// Windows 10 and 11 report the frame they draw (DWMWA_EXTENDED_FRAME_BOUNDS, in device
+// pixels like the window rectangle under per-monitor awareness) inside a window rectangle
+// that holds invisible resize borders. Where the call fails (Windows 7 without composition;
+// Wine 8, which answers E_NOTIMPL) or the frame is not inside the rectangle, there are no
+// borders to leave out. dwmapi.dll is looked up at run
+// time, in the system folder only, so the program does not import it.
+FrameInsets FormWindow::GetInvisibleBorders() const {
+    static const auto frame_attribute =
+        win32::SystemFunction<decltype(&DwmGetWindowAttribute)>("dwmapi.dll", "DwmGetWindowAttribute");
+    RECT outer{}, frame{};
+    if (!frame_attribute || !GetWindowRect(hwnd_, &outer) ||
+        FAILED(frame_attribute(hwnd_, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof frame)))
+        return {};
+    const FrameInsets borders{int(frame.left - outer.left), int(frame.top - outer.top), int(outer.right - frame.right),
+                              int(outer.bottom - frame.bottom)};
+    const bool inside = borders.left >= 0 && borders.top >= 0 && borders.right >= 0 && borders.bottom >= 0 &&
+                        frame.right > frame.left && frame.bottom > frame.top;
+    return inside ? borders : FrameInsets{};
 }
 
 void FormWindow::ReportBounds() {
