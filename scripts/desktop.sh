@@ -147,9 +147,12 @@ orv_start_taskbar() {
   orv_wait_for 10 sh -c 'xwininfo -name orv-taskbar >/dev/null' || orv_die "the taskbar window did not appear"
   bar=$(xwininfo -name orv-taskbar | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
   # Set again until the window manager has the new work area: on a loaded machine a strut
-  # set while the window manager is still taking the window in can go unnoticed.
+  # set while the window manager is still taking the window in can go unnoticed, and a
+  # window mapped while it is still starting can be dropped (openbox), so it is mapped
+  # again until the window manager has taken it (WM_STATE).
   local tries
   for tries in 1 2 3 4 5; do
+    orv_wait_for 2 sh -c "xprop -id $bar WM_STATE | grep -q 'window state'" || xdotool windowmap "$bar"
     xprop -id "$bar" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
     # The older whole-edge strut, for window managers that know no other (fluxbox).
     xprop -id "$bar" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "$(cut -d, -f1-4 <<<"$strut")"

@@ -106,6 +106,12 @@ std::string to_string(const Rect& r) {
            (r.y < 0 ? "" : "+") + std::to_string(r.y);
 }
 
+void PrintTo(const Rect& r, std::ostream* os) { *os << to_string(r); }
+
+void PrintTo(const FrameExtents& e, std::ostream* os) {
+    *os << e.left << ", " << e.right << ", " << e.top << ", " << e.bottom;
+}
+
 std::string WindowQuery::describe() const {
     std::string s;
     auto add = [&](const std::string& part) { s += (s.empty() ? "" : ", ") + part; };
@@ -217,6 +223,26 @@ bool viewable(Connection& c, Window w) {
     trap.check("reading the map state of window " + hex(w));
     if (!got) throw DriverError("reading the map state of window " + hex(w) + " failed");
     return a.map_state == IsViewable;
+}
+
+Window top_level(Connection& c, Window w) {
+    for (;;) {
+        ErrorTrap trap(c);
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        const Status got = XQueryTree(c.display(), w, &root, &parent, &kids, &n);
+        trap.check("finding the parent of window " + hex(w));
+        if (kids) XFree(kids);
+        if (!got) throw DriverError("finding the parent of window " + hex(w) + " failed");
+        if (parent == root) return w;
+        w = parent;
+    }
+}
+
+std::optional<long> wm_state(Connection& c, Window w) {
+    std::optional<Property> p = read_typed(c, w, "WM_STATE", c.atom("WM_STATE"), 32);
+    if (!p || p->longs.empty()) return std::nullopt;
+    return p->longs[0];
 }
 
 std::optional<std::string> wm_name(Connection& c, Window w) {
