@@ -93,6 +93,11 @@ protected:
         }, 3000ms);
         return seen;
     }
+    // Waits until the window manager has given the ruler a size asked of it.
+    bool wait_size(int width, int height) {
+        return wait_until(x, [&] { return geometry(x, ruler).width == width && geometry(x, ruler).height == height; },
+                          3000ms);
+    }
     // The slider is focused while the panel is active.
     void activate_panel() { activate(x, panel); }
     ::testing::AssertionResult opacity_becomes(std::optional<std::uint32_t> want) {
@@ -123,6 +128,9 @@ protected:
             if (wait_until(x, [&] { return geometry(x, ruler) != before; }, 300ms)) return true;
         }
         input.release_button(Button1);
+        ADD_FAILURE() << "the window manager never took the drag from " << px << "," << py << ": the ruler is at "
+                      << to_string(geometry(x, ruler)) << ", the active window "
+                      << hex(active_window(x).value_or(None)) << " (the ruler " << hex(ruler) << ")";
         return false;
     }
     // Moves the pointer, held, to (px, py) until `reached`, at most three seconds: when
@@ -219,7 +227,7 @@ TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
     // A window manager that drags an outline resizes the window once, on the release.
     const bool live = !window_manager().resizes_by_outline;
     if (live) {
-        ASSERT_TRUE(start_drag(corner_x, corner_y, -1, -1)) << "the window manager never took the drag";
+        ASSERT_TRUE(start_drag(corner_x, corner_y, -1, -1));
     } else {
         input.move_pointer(corner_x, corner_y);
         input.press_button(Button1);
@@ -238,8 +246,7 @@ TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
                     << wm_name(x, ruler).value_or("?");
     }
     input.release_button(Button1);
-    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).width == 40 && geometry(x, ruler).height == 20; }, 3000ms))
-        << "after the release: " << to_string(geometry(x, ruler));
+    EXPECT_TRUE(wait_size(40, 20)) << "after the release: " << to_string(geometry(x, ruler));
     EXPECT_EQ(wait_title_matches_size(), ruler_title(40, 20));
     EXPECT_EQ(geometry(x, ruler).x, start.x) << "the top-left corner stays";
     EXPECT_EQ(outer_geometry(x, panel), placed) << "the panel never follows";
@@ -248,7 +255,7 @@ TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
 TEST_F(ProgramTest, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
     const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
     const std::string title_before = wait_title_matches_size();
-    ASSERT_TRUE(start_drag(start.x + 200, start.y + 12, -3, -2)) << "the window manager never took the drag";
+    ASSERT_TRUE(start_drag(start.x + 200, start.y + 12, -3, -2));
     for (int i = 1; i < 10; ++i) {  // on to 150 left and 100 up, as a hand goes
         input.move_pointer(start.x + 200 - 15 * i, start.y + 12 - 10 * i);
         pause();
@@ -267,6 +274,7 @@ TEST_F(ProgramTest, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
 // pixels, centred at the top, on the face colour.
 TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
     move_resize(x, ruler, {100, 100, 517, 333});
+    ASSERT_TRUE(wait_size(517, 333)) << to_string(geometry(x, ruler));
     ASSERT_EQ(wait_title_matches_size(), ruler_title(517, 333));
     const std::vector<std::uint32_t> want = RenderLabel(size_text(517, 333), kLabel.width, kLabel.height, kFace);
     const auto [left, top] = in_panel(kLabel.x, kLabel.y);
