@@ -415,8 +415,9 @@ public:
 
 TEST_P(ProgramEnding, EndsTheProgramWithExitCodeZero) {
     const Ending& e = GetParam();
-    if (e.key) {
+    if (e.key) {  // window managers may hold keys on the active window's frame only
         const Window w = e.in_ruler ? ruler : panel;
+        activate(x, w);
         for (Window on : {x.root(), top_level(x, w), w})
             if (input.grabbed_elsewhere(on, e.key, e.modifiers))
                 GTEST_SKIP() << window_manager().name << " takes " << XKeysymToString(e.key) << " with modifiers "

@@ -347,8 +347,16 @@ void activate(Connection& c, Window w, Milliseconds timeout) {
     ErrorTrap trap(c);
     XSendEvent(c.display(), c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     trap.check("asking the window manager to activate window " + hex(w));
-    if (!wait_until(c, [&] { return active_window(c) == w; }, timeout))
-        throw DriverError("window " + hex(w) + " did not become the active window within " +
+    // Active once the window manager says so and has given it the keyboard: some set the
+    // property before the focus has moved, and a key sent then goes elsewhere.
+    const auto focused = [&] {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(c.display(), &focus, &revert);
+        return focus == w;
+    };
+    if (!wait_until(c, [&] { return active_window(c) == w && focused(); }, timeout))
+        throw DriverError("window " + hex(w) + " did not become the active window with the keyboard focus within " +
                           std::to_string(timeout.count()) + " ms");
 }
 
