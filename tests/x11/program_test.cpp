@@ -379,7 +379,7 @@ TEST_P(ProgramMinimising, HidesBothWindowsAndRestoringShowsBoth) {
         XMapWindow(x.display(), panel);
         XFlush(x.display());
     } else {
-        activate(x, panel);
+        request_activation(x, panel);  // which of the two is active then is the window manager's choice
     }
     EXPECT_TRUE(wait_until(x, [&] { return shown(panel) && shown(ruler); }, 3000ms))
         << "restored: the ruler " << state_of(ruler) << "; the panel " << state_of(panel);

@@ -336,7 +336,7 @@ void move_resize(Connection& c, Window w, const Rect& r) {
     trap.check("moving and resizing window " + hex(w) + " to " + to_string(r));
 }
 
-void activate(Connection& c, Window w, Milliseconds timeout) {
+void request_activation(Connection& c, Window w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -347,16 +347,25 @@ void activate(Connection& c, Window w, Milliseconds timeout) {
     ErrorTrap trap(c);
     XSendEvent(c.display(), c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     trap.check("asking the window manager to activate window " + hex(w));
+}
+
+void activate(Connection& c, Window w, Milliseconds timeout) {
     // Active once the window manager says so and has given it the keyboard: some set the
-    // property before the focus has moved, and a key sent then goes elsewhere.
+    // property before the focus has moved, and a key sent then goes elsewhere. Asked
+    // again while it is not, since a window manager may move the focus on to a window it
+    // has only just mapped after it has done what was asked.
     const auto focused = [&] {
         Window focus = None;
         int revert = 0;
         XGetInputFocus(c.display(), &focus, &revert);
         return focus == w;
     };
-    if (!wait_until(c, [&] { return active_window(c) == w && focused(); }, timeout))
-        throw DriverError("window " + hex(w) + " did not become the active window with the keyboard focus within " +
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+        request_activation(c, w);
+        if (wait_until(c, [&] { return active_window(c) == w && focused(); }, 500ms)) return;
+    } while (std::chrono::steady_clock::now() < until);
+    throw DriverError("window " + hex(w) + " did not become the active window with the keyboard focus within " +
                           std::to_string(timeout.count()) + " ms");
 }
 

@@ -87,8 +87,10 @@ std::optional<Window> active_window(Connection& c);  // _NET_ACTIVE_WINDOW
 // Asks for a new position and size of a client window, as another program may; the
 // window manager decides what it gets.
 void move_resize(Connection& c, Window w, const Rect& r);
-// Asks the window manager to activate `w` and waits until it has, and the keyboard focus
-// is on `w` (throws if not).
+// Asks the window manager to activate `w`, as a taskbar or a pager does.
+void request_activation(Connection& c, Window w);
+// Asks the window manager to activate `w` until it has and the keyboard focus is on `w`
+// (throws if not within `timeout`).
 void activate(Connection& c, Window w, Milliseconds timeout = 3000ms);
 
 }  // namespace orv::x11
