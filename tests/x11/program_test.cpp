@@ -1,5 +1,6 @@
-// The native program as a user meets it on an X desktop, read only through the X server:
-// where its windows open on several desktops and what the window manager is told of
+// The native program as a user meets it on an X desktop, read only through the X server,
+// under whichever window manager the desktop runs (window_managers.h): where its windows
+// open on several desktops, one monitor or two, and what the window manager is told of
 // them, the title following a real drag of the frame, the panel staying put, the readout
 // on the screen compared with the toolkit's own rendering of the text, the slider by
 // keys, pointer and wheel with the opacity following, minimising both windows as one,
