@@ -14,8 +14,8 @@ packages=(
   libx11-dev libxtst-dev libxres-dev
   # The window managers the native program is tested under, two monitors (Xephyr inside
   # Xvfb) and the D-Bus sessions GNOME's and KDE's run in. Like everything here, kwin-x11
-  # comes without its recommends (which would bring most of a Plasma desktop); Breeze is
-  # the decoration KWin draws by default.
+  # comes without recommends: KWin's common package recommends all of plasma-desktop.
+  # Breeze is the decoration KWin draws by default.
   xfwm4 mutter kwin-x11 kwin-style-breeze metacity fluxbox icewm xserver-xephyr dbus procps
   libbenchmark-dev libspng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
