@@ -353,13 +353,15 @@ void activate(Connection& c, Window w, Milliseconds timeout) {
     // Active once the window manager says so and has given it the keyboard: some set the
     // property before the focus has moved, and a key sent then goes elsewhere. Asked
     // again while it is not, since a window manager may move the focus on to a window it
-    // has only just mapped after it has done what was asked.
+    // has only just mapped after it has done what was asked. An active window is not
+    // asked again: a key sent right after fluxbox was asked again was often lost.
     const auto focused = [&] {
         Window focus = None;
         int revert = 0;
         XGetInputFocus(c.display(), &focus, &revert);
         return focus == w;
     };
+    if (active_window(c) == w && focused()) return;
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {
         request_activation(c, w);
