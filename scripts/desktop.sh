@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# A private desktop for tests and benchmarks: its own Xvfb display, openbox, a window
+# A private desktop for tests and benchmarks: its own X display, a window manager, a window
 # whose strut plays the taskbar and, when asked, a compositor. Run as a command, it starts
 # the desktop, runs COMMAND on it, tears everything down and returns the command's exit
 # code (125 when the desktop itself could not be made):
 #   desktop.sh COMMAND...
 #   ORV_SCREEN      screen size, WxH                      (default 1920x1080)
+#   ORV_MONITORS    several monitors side by side, WxH,WxH...; the first is the primary
+#                   (Xinerama's first head) and carries the taskbar. Replaces ORV_SCREEN.
 #   ORV_TASKBAR     edge:thickness, or "none"              (default bottom:40)
+#   ORV_WM          openbox, xfwm4, mutter, kwin, metacity, fluxbox or icewm (default openbox);
+#                   mutter, kwin (kwin_x11), xfwm4 and metacity run in a D-Bus session of
+#                   their own, which would otherwise start one that outlives them
 #   ORV_COMPOSITOR  1 to run picom (xrender), so that window opacity shows on the screen
-# Sourced, it only defines orv_desktop_start (exports DISPLAY) and orv_desktop_stop, for a
-# script that has work of its own to do before the desktop goes (see wine-desktop.sh).
+# One monitor is an Xvfb screen. Several are the screens of a Xephyr server with Xinerama,
+# shown inside an Xvfb large enough for all of them: Xvfb's own screens would all lie at
+# 0,0. Sourced, it only defines orv_desktop_start (exports DISPLAY) and orv_desktop_stop,
+# for a script that has work of its own to do before the desktop goes (see wine-desktop.sh).
 
 orv_desktop_pids=()
+orv_desktop_groups=()  # process groups, for a window manager with helpers of its own
 orv_desktop_work=
 
 # Messages carry the name of the script that was run, sourced or not.
@@ -20,17 +28,62 @@ orv_wait_for() {  # orv_wait_for SECONDS COMMAND...: polls until the command suc
   until "$@" >/dev/null 2>&1; do [ $SECONDS -lt $until ] || return 1; sleep 0.1; done
 }
 
-orv_start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$orv_desktop_work/display" 2>/dev/null &
+# orv_start_server NAME ARGS...: an X server (Xvfb or Xephyr) on a free display of its
+# own choosing; exports DISPLAY once it takes connections.
+orv_start_server() {
+  local name=$1 file="$orv_desktop_work/display.$1"; shift
+  "$name" -displayfd 3 "$@" -nolisten tcp -noreset 3>"$file" 2>/dev/null &
   orv_desktop_pids+=($!)
-  orv_wait_for 10 test -s "$orv_desktop_work/display" || orv_die "Xvfb did not start"
-  export DISPLAY=:$(head -1 "$orv_desktop_work/display")
+  orv_wait_for 10 test -s "$file" || orv_die "$name did not start"
+  export DISPLAY=:$(head -1 "$file")
 }
 
-orv_start_openbox() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  orv_desktop_pids+=($!)
-  orv_wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || orv_die "openbox did not start"
+# orv_start_monitors WxH...: Xephyr's screens, left to right, inside an Xvfb that holds
+# them all; Xinerama makes them one root, its first head the primary monitor.
+orv_start_monitors() {
+  local width=0 height=0 m screens=()
+  for m in "$@"; do
+    width=$((width + ${m%x*}))
+    [ "${m#*x}" -le $height ] || height=${m#*x}
+    screens+=(-screen "$m")
+  done
+  orv_start_server Xvfb -screen 0 "${width}x${height}x24"
+  orv_start_server Xephyr +xinerama "${screens[@]}"
+}
+
+# The window that names the running window manager, once it has put it up (EWMH: the
+# root's _NET_SUPPORTING_WM_CHECK names a window that names itself the same way).
+orv_wm_check_window() {
+  local id
+  id=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$id" ] && xprop -id "$id" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $id\$" && echo "$id"
+}
+
+# orv_start_wm NAME: the window manager, in a home of the desktop's own so that no user
+# settings are read and none are written; returns once it has named itself on the root.
+orv_start_wm() {
+  local home="$orv_desktop_work/home" command
+  mkdir -p -m 700 "$home"
+  case $1 in
+    openbox)  command=(openbox --sm-disable) ;;
+    xfwm4)    command=(dbus-run-session -- xfwm4 --compositor=off --sm-client-disable) ;;
+    mutter)   command=(dbus-run-session -- mutter --x11 --replace) ;;
+    kwin)     command=(dbus-run-session -- kwin_x11 --replace) ;;
+    metacity) command=(dbus-run-session -- metacity --compositor=none) ;;
+    # Both draw a taskbar of their own unless told not to; the desktop has its own.
+    fluxbox)  # with the version of its settings, or it writes its own over them
+              printf 'session.configVersion: 13\nsession.screen0.toolbar.visible: false\n' >"$home/fluxbox-init"
+              command=(fluxbox -rc "$home/fluxbox-init") ;;
+    icewm)    printf 'ShowTaskBar=0\n' >"$home/icewm-preferences"
+              command=(icewm --config="$home/icewm-preferences") ;;
+    *) orv_die "ORV_WM must be openbox, xfwm4, mutter, kwin, metacity, fluxbox or icewm, not '$1'" ;;
+  esac
+  # A session of its own, so that its D-Bus daemon and any helper go with it; no
+  # inherited descriptors, so that a pipe the caller reads closes when the command ends.
+  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+    XDG_RUNTIME_DIR=$home setsid "${command[@]}" >"$orv_desktop_work/wm.log" 2>&1 3>&- </dev/null &
+  orv_desktop_groups+=($!)
+  orv_wait_for 20 orv_wm_check_window || orv_die "$1 did not start (see what it said: $(tail -3 "$orv_desktop_work/wm.log"))"
 }
 
 orv_start_compositor() {
@@ -40,49 +93,110 @@ orv_start_compositor() {
   orv_wait_for 10 xwininfo -name picom || orv_die "picom did not start"
 }
 
-# orv_start_taskbar WIDTH HEIGHT EDGE:THICKNESS: a window along one edge whose strut
-# openbox takes out of the work area; returns once the work area shows it.
+# orv_work_areas: every work area the window manager publishes for the first desktop, one
+# "x y w h" a line: _NET_WORKAREA's first and the per-monitor _GTK_WORKAREAS_D0 (mutter,
+# metacity). KWin publishes no _NET_WORKAREA until some window has a strut.
+orv_work_areas() {
+  xprop -root _NET_WORKAREA _GTK_WORKAREAS_D0 2>/dev/null | awk -F' = ' '
+    /^_NET_WORKAREA\(CARDINAL\)/ { n = split($2, v, ", "); if (n >= 4) print v[1], v[2], v[3], v[4] }
+    /^_GTK_WORKAREAS_D0\(CARDINAL\)/ { n = split($2, v, ", "); for (i = 1; i + 3 <= n; i += 4) print v[i], v[i+1], v[i+2], v[i+3] }'
+}
+
+# orv_work_area_is X Y W H: one monitor; every published work area is exactly that.
+orv_work_area_is() {
+  local areas
+  areas=$(orv_work_areas)
+  [ -n "$areas" ] && ! grep -qv "^$1 $2 $3 $4\$" <<<"$areas"
+}
+
+# orv_work_area_spares X Y W H: several monitors, where window managers publish one
+# rectangle over all of them or one per monitor; each published area leaves the bar out.
+orv_work_area_spares() {
+  local areas
+  areas=$(orv_work_areas)
+  [ -n "$areas" ] && awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" '
+    $1 < x + w && x < $1 + $3 && $2 < y + h && y < $2 + $4 { overlaps = 1 }
+    END { exit overlaps }' <<<"$areas"
+}
+
+# orv_start_taskbar ROOT_W ROOT_H MONITOR_W MONITOR_H EDGE:THICKNESS: a window along one
+# edge of the primary monitor (at 0,0) whose strut the window manager takes out of the
+# work area; returns once the work area shows it. Struts count from the root's edges.
 orv_start_taskbar() {
-  local width=$1 height=$2 edge=${3%:*} size=${3#*:} geometry strut area bar
+  local rw=$1 rh=$2 mw=$3 mh=$4 edge=${5%:*} size=${5#*:} geometry strut bar
   case $edge in
-    bottom) geometry=${width}x${size}+0+$((height - size)); strut="0,0,0,$size,0,0,0,0,0,0,0,$((width - 1))"
-            area="0, 0, $width, $((height - size))" ;;
-    top)    geometry=${width}x${size}+0+0; strut="0,0,$size,0,0,0,0,0,0,$((width - 1)),0,0"
-            area="0, $size, $width, $((height - size))" ;;
-    left)   geometry=${size}x${height}+0+0; strut="$size,0,0,0,0,$((height - 1)),0,0,0,0,0,0"
-            area="$size, 0, $((width - size)), $height" ;;
-    right)  geometry=${size}x${height}+$((width - size))+0; strut="0,$size,0,0,0,0,0,$((height - 1)),0,0,0,0"
-            area="0, 0, $((width - size)), $height" ;;
+    bottom) geometry=${mw}x${size}+0+$((mh - size)); strut="0,0,0,$((rh - mh + size)),0,0,0,0,0,0,0,$((mw - 1))" ;;
+    top)    geometry=${mw}x${size}+0+0;              strut="0,0,$size,0,0,0,0,0,0,$((mw - 1)),0,0" ;;
+    left)   geometry=${size}x${mh}+0+0;              strut="$size,0,0,0,0,$((mh - 1)),0,0,0,0,0,0" ;;
+    right)  geometry=${size}x${mh}+$((mw - size))+0; strut="0,$((rw - mw + size)),0,0,0,0,0,$((mh - 1)),0,0,0,0" ;;
     *) orv_die "ORV_TASKBAR edge must be bottom, top, left or right, not '$edge'" ;;
   esac
+  local bx=${geometry#*+} by=${geometry##*+} bw=${geometry%%x*} bh=${geometry#*x}
+  bx=${bx%+*} bh=${bh%%+*}
+  local taken=(orv_work_area_spares "$bx" "$by" "$bw" "$bh")
+  if [ "$rw" = "$mw" ] && [ "$rh" = "$mh" ]; then
+    case $edge in
+      bottom) taken=(orv_work_area_is 0 0 "$mw" $((mh - size))) ;;
+      top)    taken=(orv_work_area_is 0 "$size" "$mw" $((mh - size))) ;;
+      left)   taken=(orv_work_area_is "$size" 0 $((mw - size)) "$mh") ;;
+      right)  taken=(orv_work_area_is 0 0 $((mw - size)) "$mh") ;;
+    esac
+  fi
   xclock -name orv-taskbar -geometry "$geometry" >/dev/null 2>&1 &
   orv_desktop_pids+=($!)
   orv_wait_for 10 sh -c 'xwininfo -name orv-taskbar >/dev/null' || orv_die "the taskbar window did not appear"
   bar=$(xwininfo -name orv-taskbar | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
   # Set again until the window manager has the new work area: on a loaded machine a strut
-  # set while openbox is still taking the window in can go unnoticed.
+  # set while the window manager is still taking the window in can go unnoticed, and a
+  # window mapped while it is still starting can be dropped (openbox), so it is mapped
+  # again until the window manager has taken it (WM_STATE).
   local tries
   for tries in 1 2 3 4 5; do
+    orv_wait_for 2 sh -c "xprop -id $bar WM_STATE | grep -q 'window state'" || xdotool windowmap "$bar"
     xprop -id "$bar" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "$strut"
-    orv_wait_for 3 sh -c "xprop -root _NET_WORKAREA | grep -q '= $area'" && return 0
+    # The older whole-edge strut, for window managers that know no other (fluxbox).
+    xprop -id "$bar" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "$(cut -d, -f1-4 <<<"$strut")"
+    orv_wait_for 3 "${taken[@]}" && return 0
   done
-  orv_die "the work area did not become $area"
+  orv_die "the work area did not take the taskbar $geometry in (it is: $(orv_work_areas | tr '\n' ';'))"
 }
 
 orv_desktop_start() {
-  local screen=${ORV_SCREEN:-1920x1080} taskbar=${ORV_TASKBAR:-bottom:40}
+  local taskbar=${ORV_TASKBAR:-bottom:40} wm=${ORV_WM:-openbox} monitors=() m
   orv_desktop_work=$(mktemp -d)
-  orv_start_xvfb "${screen%x*}" "${screen#*x}"
-  orv_start_openbox
+  if [ -n "${ORV_MONITORS:-}" ]; then
+    IFS=, read -ra monitors <<<"$ORV_MONITORS"
+    for m in "${monitors[@]}"; do
+      [[ $m =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] || orv_die "ORV_MONITORS must be WxH,WxH..., and '$m' is not WxH"
+    done
+    # mutter sets Xephyr's screen to a mode of its own through RandR.
+    [ "$wm" != mutter ] || orv_die "ORV_MONITORS cannot be used with ORV_WM=mutter, which resizes Xephyr's screen"
+    orv_start_monitors "${monitors[@]}"
+  else
+    monitors=("${ORV_SCREEN:-1920x1080}")
+    orv_start_server Xvfb -screen 0 "${monitors[0]}x24"
+  fi
+  orv_start_wm "$wm"
   if [ "${ORV_COMPOSITOR:-0}" = 1 ]; then orv_start_compositor; fi
-  if [ "$taskbar" != none ]; then orv_start_taskbar "${screen%x*}" "${screen#*x}" "$taskbar"; fi
+  if [ "$taskbar" != none ]; then
+    local root
+    root=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p' | head -1)
+    orv_start_taskbar "${root%x*}" "${root#*x}" "${monitors[0]%x*}" "${monitors[0]#*x}" "$taskbar"
+  fi
 }
+
+# orv_group_gone PGID: no live process is left in the group (the dead wait for a reaper).
+orv_group_gone() { ! ps -o stat= -g "$1" 2>/dev/null | grep -qv '^Z'; }
 
 orv_desktop_stop() {
   local p
+  for p in "${orv_desktop_groups[@]}"; do kill -- "-$p" 2>/dev/null; done
   for p in "${orv_desktop_pids[@]}"; do kill "$p" 2>/dev/null; done
-  # Waited for, so that no server of this desktop outlives the run.
-  for p in "${orv_desktop_pids[@]}"; do wait "$p" 2>/dev/null; done
+  # Waited for, so that no server or helper of this desktop outlives the run.
+  for p in "${orv_desktop_groups[@]}"; do
+    orv_wait_for 5 orv_group_gone "$p" || kill -KILL -- "-$p" 2>/dev/null
+  done
+  for p in "${orv_desktop_groups[@]}" "${orv_desktop_pids[@]}"; do wait "$p" 2>/dev/null; done
   [ -z "$orv_desktop_work" ] || rm -rf "$orv_desktop_work"
 }
 

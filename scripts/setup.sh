@@ -13,6 +13,11 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb openbox picom x11-utils x11-apps imagemagick xdotool
   libx11-dev libxtst-dev libxres-dev libxrandr-dev libxinerama-dev libxext-dev
+  # The window managers the native program is tested under, two monitors (Xephyr inside
+  # Xvfb) and the D-Bus sessions GNOME's and KDE's run in. Like everything here, kwin-x11
+  # comes without recommends: KWin's common package recommends all of plasma-desktop.
+  # Breeze is the decoration KWin draws by default.
+  xfwm4 mutter kwin-x11 kwin-style-breeze metacity fluxbox icewm xserver-xephyr dbus procps
   libbenchmark-dev libspng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev

@@ -19,7 +19,6 @@
 
 namespace orv::x11 {
 
-void PrintTo(const Rect& r, std::ostream* os) { *os << to_string(r); }
 
 namespace {
 
@@ -208,6 +207,23 @@ TEST_F(DriverInput, KeysArriveAsTheirKeysyms) {
             EXPECT_EQ(XLookupKeysym(&e->xkey, 0), key) << XKeysymToString(key);
         }
     }
+}
+
+// A key another client holds (as a window manager holds its shortcuts) is told apart
+// from one nobody holds, with or without Caps Lock and Num Lock, and asking takes nothing.
+TEST_F(DriverInput, TellsAKeyAnotherClientHoldsFromAFreeOne) {
+    Input input(x);
+    Display* d = observer.display();
+    const int f9 = XKeysymToKeycode(d, XK_F9);
+    for (unsigned locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+        XGrabKey(d, f9, Mod1Mask | locks, target, False, GrabModeAsync, GrabModeAsync);
+    XSync(d, False);
+    EXPECT_TRUE(input.grabbed_elsewhere(target, XK_F9, Mod1Mask));
+    EXPECT_FALSE(input.grabbed_elsewhere(target, XK_F9, ShiftMask));
+    EXPECT_FALSE(input.grabbed_elsewhere(x.root(), XK_F9, Mod1Mask)) << "a grab holds on its own window only";
+    ErrorTrap trap(observer);
+    XGrabKey(d, f9, ShiftMask, target, False, GrabModeAsync, GrabModeAsync);
+    EXPECT_NO_THROW(trap.check("grabbing Shift+F9 after the driver asked for it")) << "asking left a grab behind";
 }
 
 TEST_F(DriverInput, PointerButtonsAndWheelArriveWherePointed) {

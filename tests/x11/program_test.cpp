@@ -1,5 +1,6 @@
-// The native program as a user meets it on an X desktop, read only through the X server:
-// where its windows open on several desktops and what the window manager is told of
+// The native program as a user meets it on an X desktop, read only through the X server,
+// under whichever window manager the desktop runs (window_managers.h): where its windows
+// open on several desktops, one monitor or two, and what the window manager is told of
 // them, the title following a real drag of the frame, the panel staying put, the readout
 // on the screen compared with the toolkit's own rendering of the text, the slider by
 // keys, pointer and wheel with the opacity following, minimising both windows as one,
@@ -23,6 +24,7 @@
 #include "driver/screen.h"
 #include "driver/windows.h"
 #include "peer.h"
+#include "window_managers.h"
 
 // The toolkit's rendering, through a header free of both Xlib and the toolkit.
 #include "program_rendering.h"
@@ -57,6 +59,22 @@ protected:
     Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
     Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
 
+    // A window manager may map a window before it has put it in its place (KWin maps the
+    // ruler's frame at 0,0 and moves it after), and a compositing one shows it some time
+    // after it is mapped (mutter, which takes no click on a frame it does not show yet):
+    // each test starts once the panel's frame lies directly beneath the ruler and the
+    // panel's face is on the screen, or after three seconds, for the tests to tell.
+    void SetUp() override {
+        wait_until(x, [&] {
+            const Rect r = geometry(x, ruler), p = geometry(x, panel);
+            const std::optional<FrameExtents> e = frame_extents(x, panel);
+            if (!e || p.x - e->left != r.x || p.y - e->top != r.y + r.height) return false;
+            const Image corner = screenshot(x, {p.x + 2, p.y + 2, 4, 4});
+            return std::all_of(corner.pixels.begin(), corner.pixels.end(),
+                               [](std::uint32_t px) { return channel_distance(px, kFace) <= 8; });
+        }, 3000ms);
+    }
+
     void TearDown() override {
         program.kill();
         wait_until(x, [&] {
@@ -76,6 +94,11 @@ protected:
         }, 3000ms);
         return seen;
     }
+    // Waits until the window manager has given the ruler a size asked of it.
+    bool wait_size(int width, int height) {
+        return wait_until(x, [&] { return geometry(x, ruler).width == width && geometry(x, ruler).height == height; },
+                          3000ms);
+    }
     // The slider is focused while the panel is active.
     void activate_panel() { activate(x, panel); }
     ::testing::AssertionResult opacity_becomes(std::optional<std::uint32_t> want) {
@@ -93,6 +116,37 @@ protected:
     std::optional<int> wait_exit() { return program.wait_exit(5000ms); }
     // A hand's pause between two steps of a gesture, which a window manager may need.
     static void pause() { std::this_thread::sleep_for(50ms); }
+    // Presses the left button at (px, py) on the ruler's own frame and moves the pointer
+    // a pixel at a time along (dx, dy) until the ruler's rectangle changes: the window
+    // manager takes a drag some time after the program asks for it, and mutter only while
+    // the pointer is still near the press. Returns whether the window followed.
+    bool start_drag(int px, int py, int dx, int dy) {
+        const Rect before = geometry(x, ruler);
+        input.move_pointer(px, py);
+        input.press_button(Button1);
+        for (int step = 1; step <= 16; ++step) {
+            input.move_pointer(px + dx * step, py + dy * step);
+            if (wait_until(x, [&] { return geometry(x, ruler) != before; }, 300ms)) return true;
+        }
+        input.release_button(Button1);
+        ADD_FAILURE() << "the window manager never took the drag from " << px << "," << py << ": the ruler is at "
+                      << to_string(geometry(x, ruler)) << ", the active window "
+                      << hex(active_window(x).value_or(None)) << " (the ruler " << hex(ruler) << ")";
+        return false;
+    }
+    // Moves the pointer, held, to (px, py) until `reached`, at most three seconds: when
+    // the window has not followed, the pointer goes a pixel aside and back, as a hand
+    // never quite stops (KWin can leave a lone motion unanswered while it is busy).
+    template <class F>
+    bool drag_to(int px, int py, F reached) {
+        input.move_pointer(px, py);
+        for (int tries = 0; tries < 10; ++tries) {
+            if (wait_until(x, reached, 300ms)) return true;
+            input.move_pointer(px + 1, py);
+            input.move_pointer(px, py);
+        }
+        return reached();
+    }
 };
 
 // Start-up geometry on desktops of several sizes and taskbar edges: half the screen,
@@ -109,8 +163,9 @@ TEST_P(ProgramStartup, OpensAtHalfTheScreenCentredInTheWorkAreaWithThePanelBenea
     const DesktopCase& d = GetParam();
     ASSERT_EQ(screen_rect(x), d.screen) << "the desktop is not the one this case is for";
     EXPECT_EQ(geometry(x, ruler), d.ruler);
-    EXPECT_EQ(frame_extents(x, ruler).value_or(FrameExtents{-1, -1, -1, -1}), (FrameExtents{0, 0, 0, 0}))
-        << "the ruler's own rectangle is its outer rectangle";
+    // Window managers that put no frame around it publish no extents, or zeros.
+    EXPECT_EQ(frame_extents(x, ruler).value_or(FrameExtents{}), FrameExtents{});
+    EXPECT_EQ(geometry(x, top_level(x, ruler)), d.ruler) << "the ruler's own rectangle is its outer rectangle";
     EXPECT_EQ(wait_title_matches_size(), ruler_title(d.ruler.width, d.ruler.height));
     const Rect outer = outer_geometry(x, panel);
     EXPECT_EQ(outer.x, d.ruler.x);
@@ -125,6 +180,11 @@ const DesktopCase desktops[] = {
     {"1366x768_bottom40", {0, 0, 1366, 768}, {341, 172, 683, 384}},
     {"1280x1024_top30", {0, 0, 1280, 1024}, {320, 271, 640, 512}},
     {"1920x1080_left60", {0, 0, 1920, 1080}, {510, 270, 960, 540}},
+    // Two monitors side by side, the first the primary with the taskbar on it: half the
+    // primary monitor, centred in its work area.
+    {"two_1920x1080_1600x900_bottom40", {0, 0, 3520, 1080}, {480, 250, 960, 540}},
+    {"two_1600x900_1920x1080_bottom40", {0, 0, 3520, 1080}, {400, 205, 800, 450}},
+    {"two_1600x900_1920x1080_top30", {0, 0, 3520, 1080}, {400, 240, 800, 450}},
 };
 INSTANTIATE_TEST_SUITE_P(Desktops, ProgramStartup, testing::ValuesIn(desktops),
                          [](const testing::TestParamInfo<DesktopCase>& i) { return std::string(i.param.name); });
@@ -165,18 +225,29 @@ TEST_F(ProgramTest, TellsTheWindowManagerWhatEachWindowIs) {
 TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
     const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
     const int corner_x = start.x + start.width - 2, corner_y = start.y + start.height - 2;
-    input.move_pointer(corner_x, corner_y);
-    input.press_button(Button1);
-    pause();  // the window manager takes the pointer over from the press
+    // A window manager that drags an outline resizes the window once, on the release.
+    const bool live = !window_manager().resizes_by_outline;
+    if (live) {
+        ASSERT_TRUE(start_drag(corner_x, corner_y, -1, -1));
+    } else {
+        input.move_pointer(corner_x, corner_y);
+        input.press_button(Button1);
+        pause();
+    }
     for (const auto& [w, h] : {std::pair{700, 400}, {300, 160}, {90, 28}, {40, 20}}) {
-        input.move_pointer(start.x + w - 2, start.y + h - 2);
-        EXPECT_TRUE(wait_until(x, [&] {
+        if (!live) {  // the outline follows at a hand's pace
+            input.move_pointer(start.x + w - 2, start.y + h - 2);
+            pause();
+            continue;
+        }
+        EXPECT_TRUE(drag_to(start.x + w - 2, start.y + h - 2, [&] {
             const Rect g = geometry(x, ruler);
             return g.width == w && g.height == h && wm_name(x, ruler) == ruler_title(w, h);
-        }, 3000ms)) << "during the drag to " << w << "x" << h << ": " << to_string(geometry(x, ruler)) << ", titled "
+        })) << "during the drag to " << w << "x" << h << ": " << to_string(geometry(x, ruler)) << ", titled "
                     << wm_name(x, ruler).value_or("?");
     }
     input.release_button(Button1);
+    EXPECT_TRUE(wait_size(40, 20)) << "after the release: " << to_string(geometry(x, ruler));
     EXPECT_EQ(wait_title_matches_size(), ruler_title(40, 20));
     EXPECT_EQ(geometry(x, ruler).x, start.x) << "the top-left corner stays";
     EXPECT_EQ(outer_geometry(x, panel), placed) << "the panel never follows";
@@ -185,10 +256,16 @@ TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
 TEST_F(ProgramTest, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
     const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
     const std::string title_before = wait_title_matches_size();
-    input.drag(start.x + 200, start.y + 12, start.x + 200 - 150, start.y + 12 - 100);
-    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == Rect{start.x - 150, start.y - 100, start.width, start.height}; },
-                           3000ms))
+    ASSERT_TRUE(start_drag(start.x + 200, start.y + 12, -3, -2));
+    for (int i = 1; i < 10; ++i) {  // on to 150 left and 100 up, as a hand goes
+        input.move_pointer(start.x + 200 - 15 * i, start.y + 12 - 10 * i);
+        pause();
+    }
+    const Rect moved{start.x - 150, start.y - 100, start.width, start.height};
+    EXPECT_TRUE(drag_to(start.x + 50, start.y - 88, [&] { return geometry(x, ruler) == moved; }))
         << to_string(geometry(x, ruler));
+    input.release_button(Button1);
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == moved; }, 3000ms)) << to_string(geometry(x, ruler));
     EXPECT_EQ(wm_name(x, ruler), title_before);
     EXPECT_EQ(outer_geometry(x, panel), placed);
 }
@@ -198,9 +275,7 @@ TEST_F(ProgramTest, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
 // pixels, centred at the top, on the face colour.
 TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
     move_resize(x, ruler, {100, 100, 517, 333});
-    // The title matches the old size too until the window manager has applied the new one.
-    ASSERT_TRUE(wait_until(x, [&] { const Rect g = geometry(x, ruler); return g.width == 517 && g.height == 333; },
-                           3000ms));
+    ASSERT_TRUE(wait_size(517, 333)) << to_string(geometry(x, ruler));
     ASSERT_EQ(wait_title_matches_size(), ruler_title(517, 333));
     const std::vector<std::uint32_t> want = RenderLabel(size_text(517, 333), kLabel.width, kLabel.height, kFace);
     const auto [left, top] = in_panel(kLabel.x, kLabel.y);
@@ -254,20 +329,79 @@ TEST_F(ProgramTest, TheSliderByKeysPointerAndWheelSetsTheOpacity) {
     EXPECT_TRUE(opacity_becomes(0x01010101u * 13));
 }
 
-TEST_F(ProgramTest, MinimisingThePanelHidesBothWindowsAndRestoringShowsBoth) {
-    XIconifyWindow(x.display(), panel, DefaultScreen(x.display()));
-    XFlush(x.display());
-    EXPECT_TRUE(wait_until(x, [&] { return !viewable(x, panel) && !viewable(x, ruler); }, 3000ms));
-    XMapWindow(x.display(), panel);  // restoring an iconic window, as a taskbar may
-    XFlush(x.display());
-    EXPECT_TRUE(wait_until(x, [&] { return viewable(x, panel) && viewable(x, ruler); }, 3000ms));
+// Minimising the panel, the program's one taskbar entry, by a taskbar's request
+// (WM_CHANGE_STATE) or by the window manager's own key, hides both windows, also where
+// the window manager keeps minimised windows mapped; restoring it, as a taskbar does
+// (_NET_ACTIVE_WINDOW) or by mapping it again (ICCCM), shows both: as the window manager
+// says of each window (mapped or not, WM_STATE, _NET_WM_STATE_HIDDEN).
+struct Minimising {
+    const char* name;
+    bool by_key;     // the window manager's key, else a taskbar's request
+    bool by_mapping; // restored by mapping, else by activating
+};
+void PrintTo(const Minimising& m, std::ostream* os) { *os << m.name; }
+
+class ProgramMinimising : public ProgramTest, public testing::WithParamInterface<Minimising> {
+protected:
+    // mutter keeps a minimised window mapped; WM_STATE and _NET_WM_STATE_HIDDEN say it.
+    bool hidden(Window w) {
+        const std::vector<std::string> s = net_wm_state(x, w);
+        return !viewable(x, w) || wm_state(x, w) == IconicState ||
+               std::find(s.begin(), s.end(), "_NET_WM_STATE_HIDDEN") != s.end();
+    }
+    bool shown(Window w) { return viewable(x, w) && !hidden(w); }
+    std::string state_of(Window w) {
+        std::string out = viewable(x, w) ? "viewable" : "unmapped";
+        out += ", WM_STATE " + (wm_state(x, w) ? std::to_string(*wm_state(x, w)) : std::string("none"));
+        for (const std::string& s : net_wm_state(x, w)) out += " " + s;
+        return out;
+    }
+};
+
+TEST_P(ProgramMinimising, HidesBothWindowsAndRestoringShowsBoth) {
+    const Minimising& m = GetParam();
+    const WindowManagerFacts& wm = window_manager();
+    if (m.by_key && wm.minimise_key.empty()) GTEST_SKIP() << wm.name << " has no key that minimises a window";
+    ASSERT_TRUE(wait_until(x, [&] { return shown(ruler) && shown(panel); }, 3000ms))
+        << "before: the ruler " << state_of(ruler) << "; the panel " << state_of(panel);
+
+    if (m.by_key) {
+        activate_panel();
+        input.tap(wm.minimise_key);
+    } else {
+        XIconifyWindow(x.display(), panel, DefaultScreen(x.display()));
+        XFlush(x.display());
+    }
+    EXPECT_TRUE(wait_until(x, [&] { return hidden(panel) && hidden(ruler); }, 3000ms))
+        << "minimised: the ruler " << state_of(ruler) << "; the panel " << state_of(panel);
+
+    if (m.by_mapping) {
+        if (viewable(x, panel)) GTEST_SKIP() << wm.name << " keeps minimised windows mapped: mapping one asks nothing";
+        XMapWindow(x.display(), panel);
+        XFlush(x.display());
+    } else {
+        request_activation(x, panel);  // which of the two is active then is the window manager's choice
+    }
+    EXPECT_TRUE(wait_until(x, [&] { return shown(panel) && shown(ruler); }, 3000ms))
+        << "restored: the ruler " << state_of(ruler) << "; the panel " << state_of(panel);
     EXPECT_TRUE(program.running());
 }
+
+const Minimising minimisings[] = {
+    {"ByTheTaskbarRestoredByActivating", false, false},
+    {"ByTheTaskbarRestoredByMapping", false, true},
+    {"ByTheWindowManagersKey", true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Minimised, ProgramMinimising, testing::ValuesIn(minimisings),
+                         [](const testing::TestParamInfo<Minimising>& i) { return std::string(i.param.name); });
 
 // Every way to end the program, one program each.
 struct Ending {
     const char* name;
     void (*end)(ProgramTest& t);
+    KeySym key = 0;          // a key the program itself must be given, with
+    unsigned modifiers = 0;  // these modifiers,
+    bool in_ruler = false;   // in the ruler, else in the panel
 };
 void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
 
@@ -281,7 +415,16 @@ public:
 };
 
 TEST_P(ProgramEnding, EndsTheProgramWithExitCodeZero) {
-    GetParam().end(*this);
+    const Ending& e = GetParam();
+    if (e.key) {  // window managers may hold keys on the active window's frame only
+        const Window w = e.in_ruler ? ruler : panel;
+        activate(x, w);
+        for (Window on : {x.root(), top_level(x, w), w})
+            if (input.grabbed_elsewhere(on, e.key, e.modifiers))
+                GTEST_SKIP() << window_manager().name << " takes " << XKeysymToString(e.key) << " with modifiers "
+                             << e.modifiers << " for itself";
+    }
+    e.end(*this);
     EXPECT_EQ(wait_exit(), std::optional<int>(0));
 }
 
@@ -302,12 +445,12 @@ const Ending endings[] = {
          auto& e = static_cast<ProgramEnding&>(t);
          activate(e.x, e.ruler);
          e.input.tap({XK_Escape});
-     }},
+     }, XK_Escape, 0, true},
     {"ShiftEscInThePanel", [](ProgramTest& t) {
          auto& e = static_cast<ProgramEnding&>(t);
          e.activate_panel();
          e.input.tap({XK_Shift_L, XK_Escape});
-     }},
+     }, XK_Escape, ShiftMask},
     {"AltF4InThePanel", [](ProgramTest& t) {
          auto& e = static_cast<ProgramEnding&>(t);
          e.activate_panel();
@@ -317,8 +460,9 @@ const Ending endings[] = {
          auto& e = static_cast<ProgramEnding&>(t);
          const Rect frame = outer_geometry(e.x, e.panel);
          const FrameExtents ext = frame_extents(e.x, e.panel).value_or(FrameExtents{});
-         // The window manager draws the close button last in the title bar, at its right end.
-         const int bx = frame.x + frame.width - 10, by = frame.y + int(ext.top) / 2;
+         // Every window manager here draws the close button last in the title bar, at its
+         // right end, about as wide as the title bar is high.
+         const int bx = frame.x + frame.width - int(ext.right + ext.top / 2), by = frame.y + int(ext.top) / 2;
          e.input.move_pointer(bx, by);
          e.input.press_button(Button1);
          e.input.release_button(Button1);

@@ -68,6 +68,26 @@ void Input::drag(int from_x, int from_y, int to_x, int to_y, unsigned button, in
     release_button(button);
 }
 
+// A passive grab of a key that another client has grabbed on the same window is refused
+// with BadAccess; a grab that succeeds is given back at once.
+bool Input::grabbed_elsewhere(Window w, KeySym key, unsigned modifiers) {
+    Display* d = connection_.display();
+    bool refused = false;
+    for (unsigned locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)}) {
+        ErrorTrap trap(connection_);
+        XGrabKey(d, int(keycode(key)), modifiers | locks, w, False, GrabModeAsync, GrabModeAsync);
+        try {
+            trap.check("grabbing the key " + keysym_name(key));
+        } catch (const DriverError&) {
+            refused = true;
+            continue;
+        }
+        XUngrabKey(d, int(keycode(key)), modifiers | locks, w);
+        XSync(d, False);
+    }
+    return refused;
+}
+
 unsigned Input::keycode(KeySym key) const {
     const KeyCode code = XKeysymToKeycode(connection_.display(), key);
     if (code == 0) {
@@ -86,10 +106,9 @@ void Input::release_key(KeySym key) {
     sent("releasing the key " + keysym_name(key));
 }
 
-void Input::tap(std::initializer_list<KeySym> chord) {
+void Input::tap(const std::vector<KeySym>& chord) {
     for (KeySym k : chord) press_key(k);
-    const std::vector<KeySym> keys(chord);
-    for (auto k = keys.rbegin(); k != keys.rend(); ++k) release_key(*k);
+    for (auto k = chord.rbegin(); k != chord.rend(); ++k) release_key(*k);
 }
 
 }  // namespace orv::x11

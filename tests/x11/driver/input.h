@@ -4,8 +4,8 @@
 
 #include <X11/X.h>
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "driver/connection.h"
 
@@ -31,7 +31,11 @@ public:
     void release_key(KeySym key);
     // Presses the keys in order and releases them in reverse, as a chord (Alt+F4 is
     // {XK_Alt_L, XK_F4}).
-    void tap(std::initializer_list<KeySym> chord);
+    void tap(const std::vector<KeySym>& chord);
+
+    // Whether another client (a window manager) holds a passive grab of `key` with
+    // `modifiers` on `w`, so that the key goes to it and not to the window's client.
+    bool grabbed_elsewhere(Window w, KeySym key, unsigned modifiers);
 
 private:
     unsigned keycode(KeySym key) const;

@@ -106,6 +106,12 @@ std::string to_string(const Rect& r) {
            (r.y < 0 ? "" : "+") + std::to_string(r.y);
 }
 
+void PrintTo(const Rect& r, std::ostream* os) { *os << to_string(r); }
+
+void PrintTo(const FrameExtents& e, std::ostream* os) {
+    *os << e.left << ", " << e.right << ", " << e.top << ", " << e.bottom;
+}
+
 std::string WindowQuery::describe() const {
     std::string s;
     auto add = [&](const std::string& part) { s += (s.empty() ? "" : ", ") + part; };
@@ -219,6 +225,26 @@ bool viewable(Connection& c, Window w) {
     return a.map_state == IsViewable;
 }
 
+Window top_level(Connection& c, Window w) {
+    for (;;) {
+        ErrorTrap trap(c);
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        const Status got = XQueryTree(c.display(), w, &root, &parent, &kids, &n);
+        trap.check("finding the parent of window " + hex(w));
+        if (kids) XFree(kids);
+        if (!got) throw DriverError("finding the parent of window " + hex(w) + " failed");
+        if (parent == root) return w;
+        w = parent;
+    }
+}
+
+std::optional<long> wm_state(Connection& c, Window w) {
+    std::optional<Property> p = read_typed(c, w, "WM_STATE", c.atom("WM_STATE"), 32);
+    if (!p || p->longs.empty()) return std::nullopt;
+    return p->longs[0];
+}
+
 std::optional<std::string> wm_name(Connection& c, Window w) {
     std::optional<Property> p = read_property(c, w, "WM_NAME");
     if (!p) return std::nullopt;
@@ -310,7 +336,7 @@ void move_resize(Connection& c, Window w, const Rect& r) {
     trap.check("moving and resizing window " + hex(w) + " to " + to_string(r));
 }
 
-void activate(Connection& c, Window w, Milliseconds timeout) {
+void request_activation(Connection& c, Window w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -321,8 +347,27 @@ void activate(Connection& c, Window w, Milliseconds timeout) {
     ErrorTrap trap(c);
     XSendEvent(c.display(), c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     trap.check("asking the window manager to activate window " + hex(w));
-    if (!wait_until(c, [&] { return active_window(c) == w; }, timeout))
-        throw DriverError("window " + hex(w) + " did not become the active window within " +
+}
+
+void activate(Connection& c, Window w, Milliseconds timeout) {
+    // Active once the window manager says so and has given it the keyboard: some set the
+    // property before the focus has moved, and a key sent then goes elsewhere. Asked
+    // again while it is not, since a window manager may move the focus on to a window it
+    // has only just mapped after it has done what was asked. An active window is not
+    // asked again: a key sent right after fluxbox was asked again was often lost.
+    const auto focused = [&] {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(c.display(), &focus, &revert);
+        return focus == w;
+    };
+    if (active_window(c) == w && focused()) return;
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do {
+        request_activation(c, w);
+        if (wait_until(c, [&] { return active_window(c) == w && focused(); }, 500ms)) return;
+    } while (std::chrono::steady_clock::now() < until);
+    throw DriverError("window " + hex(w) + " did not become the active window with the keyboard focus within " +
                           std::to_string(timeout.count()) + " ms");
 }
 

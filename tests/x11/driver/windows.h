@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,13 @@ struct Rect {
     bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
 };
 std::string to_string(const Rect& r);  // "WxH+X+Y", as X geometry strings
+void PrintTo(const Rect& r, std::ostream* os);  // for GoogleTest's messages
 
 struct FrameExtents {  // what the window manager's frame adds on each side
     long left = 0, right = 0, top = 0, bottom = 0;
     bool operator==(const FrameExtents&) const = default;
 };
+void PrintTo(const FrameExtents& e, std::ostream* os);  // "left, right, top, bottom"
 
 struct WmClass {
     std::string instance, class_name;  // res_name, res_class
@@ -63,6 +66,11 @@ Rect geometry(Connection& c, Window w);
 Rect outer_geometry(Connection& c, Window w);
 std::optional<FrameExtents> frame_extents(Connection& c, Window w);
 bool viewable(Connection& c, Window w);
+// The window the window manager keeps on the root for `w`: its frame, or `w` itself
+// where it is not reparented.
+Window top_level(Connection& c, Window w);
+// WM_STATE's state (NormalState, IconicState, WithdrawnState), nothing while unmanaged.
+std::optional<long> wm_state(Connection& c, Window w);
 
 std::optional<std::string> wm_name(Connection& c, Window w);      // in UTF-8
 std::optional<std::string> net_wm_name(Connection& c, Window w);  // must be UTF8_STRING
@@ -79,7 +87,10 @@ std::optional<Window> active_window(Connection& c);  // _NET_ACTIVE_WINDOW
 // Asks for a new position and size of a client window, as another program may; the
 // window manager decides what it gets.
 void move_resize(Connection& c, Window w, const Rect& r);
-// Asks the window manager to activate `w` and waits until it has (throws if not).
+// Asks the window manager to activate `w`, as a taskbar or a pager does.
+void request_activation(Connection& c, Window w);
+// Asks the window manager to activate `w` until it has and the keyboard focus is on `w`
+// (throws if not within `timeout`).
 void activate(Connection& c, Window w, Milliseconds timeout = 3000ms);
 
 }  // namespace orv::x11

@@ -1,0 +1,35 @@
+// The window managers' default settings as Debian 12 ships them, where the tests need
+// them: which key minimises, and which one resizes by an outline.
+#include "window_managers.h"
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+
+#include "driver/connection.h"
+
+namespace orv::x11 {
+
+namespace {
+
+const WindowManagerFacts known[] = {
+    {"openbox", {}, false},  // rc.xml binds no key to Iconify
+    {"xfwm4", {XK_Alt_L, XK_F9}, false},
+    {"mutter", {XK_Super_L, XK_h}, false},  // org.gnome.desktop.wm.keybindings minimize
+    {"kwin", {}, false},                    // "Minimise Window" has no default shortcut
+    {"metacity", {XK_Super_L, XK_h}, false},
+    {"fluxbox", {XK_Alt_L, XK_F9}, true},  // 1.3 has no setting for a live resize
+    {"icewm", {XK_Alt_L, XK_F9}, false},   // KeyWinMinimize
+};
+
+}  // namespace
+
+const WindowManagerFacts& window_manager() {
+    const char* set = std::getenv("ORV_WM");
+    const std::string name = set && *set ? set : "openbox";
+    for (const WindowManagerFacts& wm : known)
+        if (wm.name == name) return wm;
+    throw DriverError("ORV_WM names the window manager '" + name + "', which the tests know nothing of");
+}
+
+}  // namespace orv::x11

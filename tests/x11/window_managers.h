@@ -1,0 +1,22 @@
+// What the program's tests know of the window manager they run under (ORV_WM, as
+// scripts/desktop.sh reads it): facts of its default settings that no property tells.
+#pragma once
+
+#include <X11/X.h>
+
+#include <string>
+#include <vector>
+
+namespace orv::x11 {
+
+struct WindowManagerFacts {
+    std::string name;                   // as ORV_WM names it: openbox, xfwm4, mutter...
+    std::vector<KeySym> minimise_key;   // the chord that minimises the active window; empty if none
+    bool resizes_by_outline = false;    // draws an outline while the frame is dragged, resizing on release
+};
+
+// The facts of the window manager named by ORV_WM (openbox when it is unset); throws a
+// DriverError for a name it does not know.
+const WindowManagerFacts& window_manager();
+
+}  // namespace orv::x11
