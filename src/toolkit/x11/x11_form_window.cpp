@@ -182,7 +182,12 @@ private:
     void OnButton(const XButtonEvent& e, bool press);
     void OnMotion(const XMotionEvent& e);
     void OnKey(const XKeyEvent& e, bool press);
-    void StartMoveResize(Direction d, Time time);
+    // Where a press on the frame started a move or resize, in root coordinates.
+    struct Press {
+        Direction direction;
+        int x, y;
+    };
+    void StartMoveResize(const Press& press, Time time);
     void ReassertOpacity();
     void UpdateSyncCounter();
     void Report();
@@ -205,7 +210,7 @@ private:
     bool withdrawn_with_group_ = false;  // taken off the screen while another form is minimised
     bool place_again_on_extents_ = false;
     bool moveresize_sent_ = false;  // a move or resize asked for while button 1 was down
-    std::optional<Direction> moveresize_waiting_;  // pressed while the pointer was frozen
+    std::optional<Press> moveresize_waiting_;  // pressed while the pointer was frozen
     bool opacity_after_paint_ = false;
     XSyncCounter sync_counter_ = 0;
     std::int64_t sync_wanted_ = 0;  // the value the window manager waits for, once drawn
@@ -567,7 +572,7 @@ void FormWindow::OnButton(const XButtonEvent& e, bool press) {
         return;
     }
     if (press && where != kClient && e.button == Button1) {
-        StartMoveResize(where, e.time);
+        StartMoveResize({where, e.x_root, e.y_root}, e.time);
         return;
     }
     const PointerButton button = e.button == Button1 ? PointerButton::Left : PointerButton::Other;
@@ -603,20 +608,22 @@ void FormWindow::OnKey(const XKeyEvent& e, bool press) {
 // The window manager moves or resizes the window from here on, following the pointer.
 // It takes the pointer only once the press's own grab is released, and only while the
 // button is held (mutter also wants the pointer near the point named), so the grab goes
-// first and the button and the point are read afterwards; a button already up was a
-// click, which starts nothing. While another client holds the pointer frozen (a window
-// manager's click-to-focus grab), a release may still wait in the server behind the
-// press, so the button reads as held: the request then waits for the pointer to move
-// with the button held. The trial grab carries the event's time, not the server's, so
-// that the window manager's grab, stamped with the time it last saw, is not refused.
-void FormWindow::StartMoveResize(Direction d, Time time) {
+// first and the button is read afterwards; a button already up was a click, which starts
+// nothing. The point named is the press's, so that the window follows the pointer from
+// where the hand went down, not from where it had got to by now. While another client
+// holds the pointer frozen (a window manager's click-to-focus grab), a release may still
+// wait in the server behind the press, so the button reads as held: the request then
+// waits for the pointer to move with the button held. The trial grab carries the event's
+// time, not the server's, so that the window manager's grab, stamped with the time it
+// last saw, is not refused.
+void FormWindow::StartMoveResize(const Press& press, Time time) {
     Display* display = Connection();
     const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                                   GrabModeAsync, 0, 0, time);
     XUngrabPointer(display, CurrentTime);
     moveresize_waiting_.reset();
     if (grab == GrabFrozen) {
-        moveresize_waiting_ = d;
+        moveresize_waiting_ = press;
         return;
     }
     ::Window root = 0, child = 0;
@@ -626,7 +633,7 @@ void FormWindow::StartMoveResize(Direction d, Time time) {
         !(buttons & Button1Mask))
         return;
     SendToWindowManager(window_, GetAtoms().net_wm_moveresize,
-                        {x, y, d, 1 /* button 1 */, 1 /* from an application */});
+                        {press.x, press.y, press.direction, 1 /* button 1 */, 1 /* from an application */});
     moveresize_sent_ = true;
     XFlush(display);
 }
