@@ -412,6 +412,7 @@ public:
     using ProgramTest::panel;
     using ProgramTest::ruler;
     using ProgramTest::x;
+    using ProgramTest::pause;
 };
 
 TEST_P(ProgramEnding, EndsTheProgramWithExitCodeZero) {
@@ -463,8 +464,15 @@ const Ending endings[] = {
          // Every window manager here draws the close button last in the title bar, at its
          // right end, about as wide as the title bar is high.
          const int bx = frame.x + frame.width - int(ext.right + ext.top / 2), by = frame.y + int(ext.top) / 2;
+         // The pointer comes to it along the title bar and rests there before the press, as
+         // a hand's does: mutter does not always take a press that follows the pointer's
+         // arrival on the button at once as a press on it.
+         e.input.move_pointer(bx - 40, by);
+         e.pause();
          e.input.move_pointer(bx, by);
+         std::this_thread::sleep_for(300ms);
          e.input.press_button(Button1);
+         e.pause();
          e.input.release_button(Button1);
      }},
     {"DeleteWindowMessageToThePanel", [](ProgramTest& t) {

@@ -272,13 +272,13 @@ const Ending endings[] = {
          const Rect frame = outer_geometry(e.x, e.panel);
          const FrameExtents ext = frame_extents(e.x, e.panel).value_or(FrameExtents{});
          // The close button ends the title bar on its right. The pointer comes to it from
-         // the title, as a hand's does, so that the compositor has seen it enter the button
-         // before the press.
+         // the title and rests there before the press, as a hand's does: mutter does not
+         // always take a press that follows the pointer's arrival at once as a press on it.
          const int button_x = frame.x + frame.width - 12, button_y = frame.y + int(ext.top) / 2;
          pointer.move(button_x - 40, button_y);
          hand_pause();
          pointer.move(button_x, button_y);
-         hand_pause();
+         std::this_thread::sleep_for(300ms);
          pointer.press(Button1);
          hand_pause();
          pointer.release(Button1);
