@@ -385,9 +385,8 @@ void FormWindow::SetAlpha(std::uint8_t alpha) {
 // Xwayland makes that surface, and sends it to mutter, before it reports the mapping; mutter
 // joins the two once it has read both, and reads its X and Wayland clients before it paints.
 // So the first _NET_WM_FRAME_DRAWN for a frame drawn after the mapping comes once the
-// surface is the window's. The same value written again then (and, where no frame is
-// reported, after the map, the first paint and when Xwayland commits are allowed) is a
-// change to it, and costs nothing elsewhere.
+// surface is the window's. The same value written again then (and after the map and the
+// first paint, where no frame is reported) is a change to it, and costs nothing elsewhere.
 void FormWindow::ReassertOpacity() {
     if (opacity_) x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &*opacity_, 1);
 }
@@ -554,9 +553,6 @@ void FormWindow::OnProperty(const XPropertyEvent& e) {
         OnFrameExtents();
     } else if (e.atom == a.wm_state || e.atom == a.net_wm_state) {
         FollowMinimisedState();
-    } else if (e.atom == a.xwayland_allow_commits && e.state == PropertyNewValue) {
-        const std::vector<long> allowed = x11::GetLongs(window_, a.xwayland_allow_commits, XA_CARDINAL, 1);
-        if (!allowed.empty() && allowed[0] != 0) ReassertOpacity();
     }
 }
 
