@@ -95,8 +95,8 @@ void InternAtoms() {
         {&atoms.net_wm_ping, "_NET_WM_PING"},
         {&atoms.net_wm_sync_request, "_NET_WM_SYNC_REQUEST"},
         {&atoms.net_wm_sync_request_counter, "_NET_WM_SYNC_REQUEST_COUNTER"},
+        {&atoms.net_wm_frame_drawn, "_NET_WM_FRAME_DRAWN"},
         {&atoms.motif_wm_hints, "_MOTIF_WM_HINTS"},
-        {&atoms.xwayland_allow_commits, "_XWAYLAND_ALLOW_COMMITS"},
     };
     std::vector<char*> strings;
     for (const Name& n : names) strings.push_back(const_cast<char*>(n.name));

@@ -23,7 +23,7 @@ struct Atoms {
         net_wm_state_skip_pager, net_wm_state_hidden, net_wm_window_opacity, net_wm_moveresize, net_frame_extents,
         net_request_frame_extents, net_workarea, net_current_desktop, net_client_list, net_wm_strut,
         net_wm_strut_partial, net_active_window, net_wm_pid, net_wm_ping, net_wm_sync_request,
-        net_wm_sync_request_counter, motif_wm_hints, xwayland_allow_commits;
+        net_wm_sync_request_counter, net_wm_frame_drawn, motif_wm_hints;
 };
 
 // The connection, opened by CreateApplicationWindow; throws backend::Error before that.

@@ -5,7 +5,7 @@
 // window manager as _MOTIF_WM_HINTS asks; their outer rectangle is their own plus
 // _NET_FRAME_EXTENTS. Sizes come back by ConfigureNotify and are reported then; paints
 // blit the form's pixel buffer once the event queue is empty, and then tell the window
-// manager through the sync counter that a resize it asked for is drawn. Keys are
+// manager through the sync counters that a frame, and a resize it asked for, is drawn. Keys are
 // translated into virtual-key codes. Minimising is followed through WM_STATE and
 // _NET_WM_STATE_HIDDEN, since some window managers keep minimised windows mapped.
 #include <unistd.h>
@@ -127,6 +127,17 @@ void SendToWindowManager(::Window window, Atom type, std::array<long, 5> data) {
     XSendEvent(Connection(), x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
 }
 
+// A 64-bit counter value as client messages carry it, low half first.
+std::int64_t CounterValue(long low, long high) {
+    return std::int64_t(std::uint64_t(std::uint32_t(low)) | std::uint64_t(high) << 32);
+}
+
+void SetCounter(XSyncCounter counter, std::int64_t value) {
+    XSyncValue v;
+    XSyncIntsToValue(&v, unsigned(value & 0xFFFFFFFF), int(value >> 32));
+    XSyncSetCounter(Connection(), counter, v);
+}
+
 bool Contains(const std::vector<long>& atoms, Atom atom) {
     return std::find(atoms.begin(), atoms.end(), long(atom)) != atoms.end();
 }
@@ -169,7 +180,7 @@ private:
     int ClientLeft() const { return SelfFramed() ? kBorder : 0; }
     int ClientTop() const { return SelfFramed() ? kBorder + kCaption : 0; }
     void SetProtocolsAndHints(const Bounds& outer);
-    void CreateSyncCounter();
+    void CreateSyncCounters();
     void SetStates();
     void SetNormalHints(int x, int y, int width, int height);
     void Activate();
@@ -179,6 +190,7 @@ private:
     void OnFrameExtents();
     void FollowMinimisedState();
     void OnProtocol(const XClientMessageEvent& e);
+    void OnFrameDrawn(const XClientMessageEvent& e);
     void OnButton(const XButtonEvent& e, bool press);
     void OnMotion(const XMotionEvent& e);
     void OnKey(const XKeyEvent& e, bool press);
@@ -189,6 +201,8 @@ private:
     };
     void StartMoveResize(const Press& press, Time time);
     void ReassertOpacity();
+    void BeginFrame();
+    void EndFrame();
     void UpdateSyncCounter();
     void Report();
     void DrawFrame();
@@ -212,9 +226,12 @@ private:
     bool moveresize_sent_ = false;  // a move or resize asked for while button 1 was down
     std::optional<Press> moveresize_waiting_;  // pressed while the pointer was frozen
     bool opacity_after_paint_ = false;
-    XSyncCounter sync_counter_ = 0;
+    std::optional<std::int64_t> opacity_on_frame_;  // written again once this frame is on the screen
+    XSyncCounter sync_counter_ = 0;   // the value a window manager asked for, once that configure is drawn
+    XSyncCounter frame_counter_ = 0;  // odd while a frame is drawn, even once it is (mutter's extension)
+    std::int64_t frame_value_ = 0;
     std::int64_t sync_wanted_ = 0;  // the value the window manager waits for, once drawn
-    bool sync_pending_ = false, configured_since_sync_ = false;
+    bool sync_pending_ = false, sync_extended_ = false, configured_since_sync_ = false;
     raster::PixelBuffer frame_;  // the title bar and top edge, kept for the next paint
     unsigned cursor_shape_ = XC_left_ptr;
     Cursor cursor_ = 0;
@@ -245,6 +262,7 @@ FormWindow::~FormWindow() {
     Display* d = Connection();
     if (cursor_) XFreeCursor(d, cursor_);
     if (sync_counter_) XSyncDestroyCounter(d, sync_counter_);
+    if (frame_counter_) XSyncDestroyCounter(d, frame_counter_);
     XFreeGC(d, gc_);
     XDestroyWindow(d, window_);
     XFlush(d);
@@ -256,7 +274,7 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     const x11::Atoms& a = GetAtoms();
     std::vector<Atom> protocols{a.wm_delete_window, a.net_wm_ping};
     if (x11::SyncAvailable()) {
-        CreateSyncCounter();
+        CreateSyncCounters();
         protocols.push_back(a.net_wm_sync_request);
     }
     XSetWMProtocols(d, window_, protocols.data(), int(protocols.size()));
@@ -290,14 +308,19 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     x11::SetCardinals(window_, a.net_wm_icon, icon.data(), int(icon.size()));
 }
 
-// The counter through which the window manager learns that a resize it asked for is drawn.
-void FormWindow::CreateSyncCounter() {
+// The counters through which the window manager learns that a resize it asked for is
+// drawn: the basic one, which every window manager reads, and the extended one, which
+// mutter reads instead and through which it also learns of each frame, answering with
+// _NET_WM_FRAME_DRAWN once the frame is on the screen.
+void FormWindow::CreateSyncCounters() {
     XSyncValue zero;
     XSyncIntToValue(&zero, 0);
     sync_counter_ = XSyncCreateCounter(Connection(), zero);
-    if (!sync_counter_) throw Error("cannot create a sync counter for the window " + style_.class_name);
-    const long counter = long(sync_counter_);
-    x11::SetCardinals(window_, GetAtoms().net_wm_sync_request_counter, &counter, 1);
+    frame_counter_ = XSyncCreateCounter(Connection(), zero);
+    if (!sync_counter_ || !frame_counter_)
+        throw Error("cannot create a sync counter for the window " + style_.class_name);
+    const long counters[2] = {long(sync_counter_), long(frame_counter_)};
+    x11::SetCardinals(window_, GetAtoms().net_wm_sync_request_counter, counters, 2);
 }
 
 // The states the window manager reads when it takes the window in; it drops them when the
@@ -363,10 +386,12 @@ void FormWindow::SetAlpha(std::uint8_t alpha) {
 }
 
 // mutter before 48, under XWayland, applies _NET_WM_WINDOW_OPACITY only when it changes
-// after the window's picture on the screen (its Wayland surface) belongs to the window;
-// that happens once the window is mapped and Xwayland commits its first drawing (which
-// mutter holds back with _XWAYLAND_ALLOW_COMMITS while it waits). The same value written
-// again at each of those steps is a change to it, and costs nothing elsewhere.
+// after the window's picture on the screen (its Wayland surface) belongs to the window.
+// Xwayland makes that surface, and sends it to mutter, before it reports the mapping; mutter
+// joins the two once it has read both, and reads its X and Wayland clients before it paints.
+// So the first _NET_WM_FRAME_DRAWN for a frame drawn after the mapping comes once the
+// surface is the window's. The same value written again then (and after the map and the
+// first paint, where no frame is reported) is a change to it, and costs nothing elsewhere.
 void FormWindow::ReassertOpacity() {
     if (opacity_) x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &*opacity_, 1);
 }
@@ -459,6 +484,7 @@ void FormWindow::Handle(const XEvent& e) {
             break;
         case ClientMessage:
             if (e.xclient.message_type == GetAtoms().wm_protocols) OnProtocol(e.xclient);
+            else if (e.xclient.message_type == GetAtoms().net_wm_frame_drawn) OnFrameDrawn(e.xclient);
             break;
         default:
             break;
@@ -495,10 +521,21 @@ void FormWindow::OnProtocol(const XClientMessageEvent& e) {
         reply.xclient.window = x11::Root();
         XSendEvent(Connection(), x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
     } else if (protocol == a.net_wm_sync_request && sync_counter_) {
-        // The counter takes this value once the configure that follows is drawn.
-        sync_wanted_ = std::int64_t(std::uint64_t(std::uint32_t(e.data.l[2])) | std::uint64_t(e.data.l[3]) << 32);
+        // The counter takes this value once the configure that follows is drawn; the
+        // extended one where the window manager says it waits on that one.
+        sync_wanted_ = CounterValue(e.data.l[2], e.data.l[3]);
+        sync_extended_ = e.data.l[4] != 0;
         sync_pending_ = true;
         configured_since_sync_ = false;
+    }
+}
+
+// mutter has shown a frame; the first one drawn since the window was last mapped is the
+// sign that the window's opacity can take hold (see ReassertOpacity).
+void FormWindow::OnFrameDrawn(const XClientMessageEvent& e) {
+    if (opacity_on_frame_ && CounterValue(e.data.l[0], e.data.l[1]) >= *opacity_on_frame_) {
+        opacity_on_frame_.reset();
+        ReassertOpacity();
     }
 }
 
@@ -521,9 +558,6 @@ void FormWindow::OnProperty(const XPropertyEvent& e) {
         OnFrameExtents();
     } else if (e.atom == a.wm_state || e.atom == a.net_wm_state) {
         FollowMinimisedState();
-    } else if (e.atom == a.xwayland_allow_commits && e.state == PropertyNewValue) {
-        const std::vector<long> allowed = x11::GetLongs(window_, a.xwayland_allow_commits, XA_CARDINAL, 1);
-        if (!allowed.empty() && allowed[0] != 0) ReassertOpacity();
     }
 }
 
@@ -641,21 +675,41 @@ void FormWindow::StartMoveResize(const Press& press, Time time) {
 void FormWindow::PaintIfNeeded() {
     if (dirty_) {
         dirty_ = false;
+        BeginFrame();
         events_.Paint(
             [this](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, ClientLeft(), ClientTop()); });
         if (SelfFramed()) DrawFrame();
-        if (mapped_ && std::exchange(opacity_after_paint_, false)) ReassertOpacity();
+        EndFrame();
+        if (mapped_ && std::exchange(opacity_after_paint_, false)) {
+            ReassertOpacity();
+            if (frame_counter_) opacity_on_frame_ = frame_value_;
+        }
     }
     UpdateSyncCounter();
+}
+
+// An odd frame counter tells mutter that a frame is being drawn, and holds it back from
+// showing a half-drawn one.
+void FormWindow::BeginFrame() {
+    if (frame_counter_) SetCounter(frame_counter_, ++frame_value_);
+}
+
+// The frame is drawn: the counter goes to the next even value, or, where mutter asked for a
+// sync before the configure just drawn, to the value it waits for (made even, as a value
+// read halfway through a frame would be odd).
+void FormWindow::EndFrame() {
+    if (!frame_counter_) return;
+    std::int64_t next = frame_value_ + 1;
+    if (sync_pending_ && configured_since_sync_ && sync_extended_) next = std::max(next, sync_wanted_);
+    frame_value_ = next + (next & 1);
+    SetCounter(frame_counter_, frame_value_);
 }
 
 // The window manager asked for a sync before a configure; that configure is now drawn.
 void FormWindow::UpdateSyncCounter() {
     if (!sync_pending_ || !configured_since_sync_) return;
     sync_pending_ = configured_since_sync_ = false;
-    XSyncValue value;
-    XSyncIntsToValue(&value, unsigned(sync_wanted_ & 0xFFFFFFFF), int(sync_wanted_ >> 32));
-    XSyncSetCounter(Connection(), sync_counter_, value);
+    SetCounter(sync_counter_, sync_wanted_);
     XFlush(Connection());
 }
 
