@@ -182,15 +182,7 @@ TEST_F(DesktopManners, AnswersAPingOnEitherWindow) {
     RootListener root;
     long stamp = 4711;
     for (Window w : {ruler, panel}) {
-        XEvent ping{};
-        ping.xclient.type = ClientMessage;
-        ping.xclient.window = w;
-        ping.xclient.message_type = x.atom("WM_PROTOCOLS");
-        ping.xclient.format = 32;
-        ping.xclient.data.l[0] = long(x.atom("_NET_WM_PING"));
-        ping.xclient.data.l[1] = ++stamp;
-        ping.xclient.data.l[2] = long(w);
-        XSendEvent(x.display(), w, False, NoEventMask, &ping);
+        send_wm_protocol(x, w, "_NET_WM_PING", ++stamp, long(w));
         XFlush(x.display());
         const auto answered = [&] {
             for (const XClientMessageEvent& e : root.heard("WM_PROTOCOLS", x.root()))
@@ -257,15 +249,7 @@ TEST_F(DesktopManners, TheSyncCounterFollowsALiveResize) {
 
     // As the window manager asks: a request with a value, then a configure; the value
     // follows once the new size is drawn.
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = ruler;
-    request.xclient.message_type = x.atom("WM_PROTOCOLS");
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = long(x.atom("_NET_WM_SYNC_REQUEST"));
-    request.xclient.data.l[2] = long(*after + 1000);
-    request.xclient.data.l[3] = 0;
-    XSendEvent(x.display(), ruler, False, NoEventMask, &request);
+    send_wm_protocol(x, ruler, "_NET_WM_SYNC_REQUEST", CurrentTime, long(*after + 1000), 0);
     move_resize(x, ruler, {start.x, start.y, 400, 250});
     EXPECT_TRUE(wait_until(x, [&] { return counter_value(x, counter) == *after + 1000; }, 3000ms));
 }

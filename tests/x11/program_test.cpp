@@ -135,14 +135,17 @@ protected:
         return false;
     }
     // Moves the pointer, held, to (px, py) until `reached`, at most three seconds: when
-    // the window has not followed, the pointer goes a pixel aside and back, as a hand
-    // never quite stops (KWin can leave a lone motion unanswered while it is busy).
+    // the window has not followed, the pointer goes a pixel aside and back at a hand's
+    // pace, as a hand never quite stops (KWin can leave a lone motion unanswered while it
+    // is busy, and xfwm4 drops a motion that comes while it waits for the program to draw
+    // the size before).
     template <class F>
     bool drag_to(int px, int py, F reached) {
         input.move_pointer(px, py);
         for (int tries = 0; tries < 10; ++tries) {
             if (wait_until(x, reached, 300ms)) return true;
             input.move_pointer(px + 1, py);
+            pause();
             input.move_pointer(px, py);
         }
         return reached();
@@ -430,14 +433,7 @@ TEST_P(ProgramEnding, EndsTheProgramWithExitCodeZero) {
 }
 
 void close_by_message(Connection& x, Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = x.atom("WM_PROTOCOLS");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(x.atom("WM_DELETE_WINDOW"));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x.display(), w, False, NoEventMask, &e);
+    send_wm_protocol(x, w, "WM_DELETE_WINDOW");
     XFlush(x.display());
 }
 

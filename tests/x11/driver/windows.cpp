@@ -336,6 +336,21 @@ void move_resize(Connection& c, Window w, const Rect& r) {
     trap.check("moving and resizing window " + hex(w) + " to " + to_string(r));
 }
 
+void send_wm_protocol(Connection& c, Window w, const char* protocol, long l1, long l2, long l3) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = c.atom("WM_PROTOCOLS");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(c.atom(protocol));
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    ErrorTrap trap(c);
+    XSendEvent(c.display(), w, False, NoEventMask, &e);
+    trap.check(std::string("sending ") + protocol + " to window " + hex(w));
+}
+
 void request_activation(Connection& c, Window w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
