@@ -167,13 +167,16 @@ TEST_F(DesktopManners, BothWindowsNameTheirHostAndProcessAndTheProtocolsTheySpea
         const std::vector<std::string> protocols = atom_names(x, longs(x, w, "WM_PROTOCOLS"));
         for (const char* p : {"WM_DELETE_WINDOW", "_NET_WM_PING", "_NET_WM_SYNC_REQUEST"})
             EXPECT_TRUE(has(protocols, p)) << hex(w) << " lacks " << p;
-        // The basic counter and the extended one, which is even between frames.
+        // The basic counter and the extended one, which is odd while a frame is drawn and
+        // even once it is done: the window manager may still be having the first frames
+        // drawn, so the counter need only come to rest even.
         const std::vector<long> counters = longs(x, w, "_NET_WM_SYNC_REQUEST_COUNTER");
         ASSERT_EQ(counters.size(), 2u) << hex(w);
         EXPECT_TRUE(counter_value(x, XSyncCounter(counters[0]))) << "the basic counter exists";
-        const std::optional<std::int64_t> frame = counter_value(x, XSyncCounter(counters[1]));
-        ASSERT_TRUE(frame) << "the extended counter exists";
-        EXPECT_EQ(*frame % 2, 0) << "the extended counter is odd with no frame being drawn";
+        std::optional<std::int64_t> frame;
+        EXPECT_TRUE(wait_until(x, [&] { return (frame = counter_value(x, XSyncCounter(counters[1]))) && *frame % 2 == 0; },
+                               3000ms))
+            << "the extended counter " << (frame ? "stays odd with no frame being drawn" : "does not exist");
     }
 }
 
