@@ -365,7 +365,7 @@ protected:
 TEST_P(ProgramMinimising, HidesBothWindowsAndRestoringShowsBoth) {
     const Minimising& m = GetParam();
     const WindowManagerFacts& wm = window_manager();
-    if (m.by_key && wm.minimise_key.empty()) GTEST_SKIP() << wm.name << " has no key that minimises a window";
+    if (m.by_key && wm.minimise_key.empty()) GTEST_SKIP() << wm.name << " has no key the tests can minimise a window by";
     ASSERT_TRUE(wait_until(x, [&] { return shown(ruler) && shown(panel); }, 3000ms))
         << "before: the ruler " << state_of(ruler) << "; the panel " << state_of(panel);
 

@@ -18,7 +18,10 @@ const WindowManagerFacts known[] = {
     {"mutter", {XK_Super_L, XK_h}, false},  // org.gnome.desktop.wm.keybindings minimize
     {"kwin", {}, false},                    // "Minimise Window" has no default shortcut
     {"metacity", {XK_Super_L, XK_h}, false},
-    {"fluxbox", {XK_Alt_L, XK_F9}, true},  // 1.3 has no setting for a live resize
+    // 1.3 has no setting for a live resize. It minimises by Alt+F9, but after that the
+    // first Esc the tests pressed in the program, in about a third of runs, went to
+    // fluxbox instead, with the keyboard focus on the program: its key is not used.
+    {"fluxbox", {}, true},
     {"icewm", {XK_Alt_L, XK_F9}, false},   // KeyWinMinimize
 };
 
