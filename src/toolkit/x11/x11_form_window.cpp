@@ -445,6 +445,9 @@ void FormWindow::FollowRestored() {
 
 // Laid out again for the new density, as on WM_DPICHANGED, where it is now.
 void FormWindow::FollowDensity(int pixels_per_inch) {
+    // Where the window is now, asked of the server: the last report may have been read
+    // while the window manager was still placing its frame, and the form keeps its place.
+    Report();
     int width = bounds_.width, height = bounds_.height;
     events_.SizeForDensity(pixels_per_inch, width, height);
     events_.DensityChanged(pixels_per_inch, {bounds_.left, bounds_.top, width, height});
