@@ -1,18 +1,20 @@
 // The seam between the toolkit and a window system. Everything the toolkit needs from the
 // platform goes through these calls, in the toolkit's own vocabulary: bounds in screen
-// pixels, the component library's virtual-key codes (VK_ESCAPE = 27, see Messages.h),
-// named system colours and a typed record for size limits. Each backend translates from
-// its own events into these and reports back through WindowEvents; the backend reports,
-// the toolkit decides. A report may come at once (Win32 answers a move before the call
-// returns) or later and different (an X server answers with ConfigureNotify, after the
-// window manager has had its say): the form keeps what it asked for and takes each report
-// as the truth. Failures of the window system throw backend::Error naming what failed.
+// pixels, the component library's virtual-key codes (Messages.h) and modifier keys, named
+// system colours, a typed record for size limits and window styles as intentions. Each
+// backend translates from its own events into these and reports back through
+// WindowEvents; the backend reports and carries out, the toolkit decides. A report may
+// come at once (Win32 answers a move before the call returns) or later and different (an
+// X server answers with ConfigureNotify, after the window manager has had its say): the
+// form keeps what it asked for and takes each report as the truth. Failures of the window
+// system throw backend::Error naming what failed.
 //
-// The backend keeps only what the window system itself holds for the whole process (on
-// Win32 the application's hidden owner window; on X11 the display connection); the
-// program's state stays in the toolkit.
+// A backend keeps only what the window system itself holds: its connection and the
+// application's own window for the whole process, and each window's geometry as the
+// window system last gave it; the program's state stays in the toolkit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "ShiftState.h"
 #include "raster.h"
 
 namespace orv::backend {
@@ -33,6 +36,8 @@ public:
 struct Bounds {
     int left = 0, top = 0, width = 0, height = 0;
     bool operator==(const Bounds&) const = default;
+    // The same area as the drawing code names it, by its edges.
+    raster::Rect Edges() const { return {left, top, left + width, top + height}; }
 };
 
 // How far a window's outer rectangle reaches past the frame the user sees, on each side:
@@ -53,19 +58,39 @@ inline Bounds OuterBounds(const Bounds& visible, const FrameInsets& borders) {
             visible.height + borders.top + borders.bottom};
 }
 
-enum class Frame { Sizeable, Dialog };
+// Who draws a window's frame and title bar: the window system, or the toolkit into the
+// window itself (its own rectangle is then exactly its outer one).
+enum class FrameOwner { WindowSystem, Toolkit };
 
+// What a form asks of its window, as intentions; the toolkit decides them (TForm) and each
+// backend carries them out in its own terms.
 struct WindowStyle {
-    std::string class_name;  // also the window-system class, e.g. "TForm1"
-    Frame frame = Frame::Sizeable;
-    bool system_menu = true;  // with it, the caption's icon or close button
-    bool minimize_box = false;
-    bool maximize_box = false;
-    bool topmost = false;
-    bool layered = false;  // drawn with one constant opacity
+    std::string class_name;  // the form's class ("TForm1"), which names its kind of window
+    bool resizable = true;   // a frame the user sizes; else a fixed one
+    FrameOwner frame_owner = FrameOwner::WindowSystem;
+    bool taskbar_entry = false;     // an entry of its own in the taskbar
+    bool kept_above = false;        // above every window that is not
+    bool constant_opacity = false;  // shown at one opacity as a whole (Window::SetAlpha)
+    // The title bar's controls: the window menu (an icon where it has one), the close,
+    // minimise and maximise buttons.
+    bool window_menu = false, close_button = false, minimize_button = false, maximize_button = false;
+    // What only Win32 has words for.
+    struct Win32Part {
+        bool dialog_frame = false;  // a dialog's border, without an icon (WS_EX_DLGMODALFRAME)
+    } win32{};
 };
 
-enum ShiftBits : unsigned { kShift = 1, kAlt = 2, kCtrl = 4 };
+// How the window system's own model differs, which the toolkit's decisions follow.
+struct WindowSystemTraits {
+    // The application has a window of its own that carries its one taskbar entry (Win32's
+    // hidden owner window); where not, the forms the window system frames carry it.
+    bool application_window_in_taskbar = true;
+    // A frame the window system draws is known when the window is created (Win32); where a
+    // window manager adds it later and tells its size afterwards (X11), a translucent form
+    // draws its own frame, so that the rectangle it measures is exact from the start.
+    bool frame_known_at_creation = true;
+};
+WindowSystemTraits Traits();
 
 // The limits of a window's outer size while the user drags its frame, and its size and
 // place when maximised. The backend fills in the window system's own values, the form
@@ -88,9 +113,11 @@ public:
     virtual void BoundsChanged(const Bounds& outer, int client_width, int client_height) = 0;
     virtual void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) = 0;
     // A key pressed or released in the window or, from_child, in one of its native
-    // controls, before the control sees it. `key` is a virtual-key code.
-    virtual void KeyDown(std::uint16_t& key, unsigned shift, bool from_child) = 0;
-    virtual void KeyUp(std::uint16_t& key, unsigned shift, bool from_child) = 0;
+    // controls, before the control sees it. `key` is a virtual-key code; a form that sets
+    // it to 0 has swallowed the key: neither the control nor the window system's default
+    // handling (Alt+F4, the menu keys) gets it.
+    virtual void KeyDown(std::uint16_t& key, vcl::TShiftState shift, bool from_child) = 0;
+    virtual void KeyUp(std::uint16_t& key, vcl::TShiftState shift, bool from_child) = 0;
     // The pointer in the client area (client coordinates), for controls the toolkit
     // draws; a window whose controls are native does not report it there.
     virtual void PointerDown(int x, int y, PointerButton button) = 0;
@@ -101,6 +128,8 @@ public:
     // The window became or stopped being the one that takes the keyboard.
     virtual void FocusChanged(bool focused) = 0;
     virtual void CloseRequested() = 0;
+    // The user or the window manager minimised the window, or restored it.
+    virtual void MinimisedChanged(bool minimised) = 0;
     // The size limits the window system is about to apply; true when the form answered,
     // and then no other handling adds to its answer.
     virtual bool QuerySizeLimits(SizeLimits& limits) = 0;
@@ -116,6 +145,8 @@ protected:
     ~WindowEvents() = default;
 };
 
+class ChildWindow;
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -130,7 +161,13 @@ public:
     virtual void SetAlpha(std::uint8_t alpha) = 0;
     virtual void Show(bool activate) = 0;
     virtual void Hide() = 0;
+    // Minimises a shown window, or restores one that was minimised; nothing otherwise. A
+    // window without a taskbar entry leaves the screen instead, since it has no entry to
+    // come back from, and comes back with Restore. Reported through MinimisedChanged.
     virtual void Minimize() = 0;
+    virtual void Restore() = 0;
+    // The child that takes the keyboard whenever the window is activated; none by default.
+    virtual void SetFocusChild(ChildWindow* child) = 0;
     virtual void Invalidate() = 0;
 };
 
@@ -164,7 +201,10 @@ struct FontSpec {
     std::string name;
     int height = 0;  // negative: character height in pixels
     bool bold = false, italic = false, underline = false, strike_out = false;
-    int charset = 1;  // the character set asked for; 1 is DEFAULT_CHARSET
+    // What only Win32 has words for.
+    struct Win32Part {
+        int charset = 1;  // the character set asked for; 1 is DEFAULT_CHARSET
+    } win32{};
 };
 
 // A line of text, centred or aligned at the top of its area, on a solid background. A
@@ -176,8 +216,21 @@ public:
 };
 enum class TextAlignment { Left, Right, Center };
 
-struct TrackBarSettings {
+// A slider's range and its position, always within it. Every holder of a slider's range
+// (the component, the drawn control) keeps it in one of these.
+struct SliderRange {
     int min = 0, max = 10, position = 0;
+    // A maximum below the minimum is raised to it; the position is kept within the range.
+    void Set(int new_min, int new_max) {
+        min = new_min, max = std::max(new_max, new_min);
+        position = Clamped(position);
+    }
+    int Clamped(long long p) const { return int(std::clamp<long long>(p, min, max)); }
+    bool operator==(const SliderRange&) const = default;
+};
+
+struct TrackBarSettings {
+    SliderRange range;
     int frequency = 1, line_size = 1, page_size = 2, thumb_length = 20;
     int selection_start = 0, selection_end = 0;
     bool show_selection = true;
@@ -203,13 +256,20 @@ protected:
 
 enum class SystemColour { ButtonFace, WindowText };
 
-// The application's own hidden window: the one taskbar entry, owner of every form.
-// `close_requested` runs when it is asked to close (from the taskbar).
-void CreateApplicationWindow(const std::string& title, std::function<void()> close_requested);
+// The application as a whole, as the window system knows it: its title, and the class its
+// own window is of where it has one (see WindowSystemTraits).
+struct ApplicationIdentity {
+    std::string title;       // the program's name: the taskbar entry's text, the X resource name
+    std::string class_name;  // "TApplication"
+};
+// Connects to the window system and makes what stands for the application as a whole:
+// the window that carries its taskbar entry and owns every form (Win32), or the group its
+// forms belong to (X11). `close_requested` runs when the window system asks the
+// application as a whole to close (from its taskbar entry); X11 never does.
+void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()> close_requested);
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
 std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment,
                                    ControlEvents& events);
-// The track bar takes the keyboard focus whenever its window is activated.
 std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
                                          TrackBarEvents& events);
 // The outer size of a window of `style` whose client area is width x height, on a monitor
@@ -226,7 +286,7 @@ int ScreenHeight();
 Bounds WorkArea();                      // of the primary monitor: the screen less the taskbar
 int PixelsPerInchAt(int x, int y);      // the density of the monitor showing that point (96 at 100 %)
 std::uint32_t SystemColor(SystemColour colour);  // 0x00RRGGBB
-std::string ExecutableTitle();          // the executable's file name without extension
+std::string ExecutableTitle();          // the file name the program was started as, without extension
 // Data embedded in the program under a form's class name ("TForm1"), empty when missing.
 std::string_view Resource(const std::string& name);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ShiftState.h"
+
 namespace orv::vcl {
 
 using Word = std::uint16_t;
@@ -14,20 +16,6 @@ using Word = std::uint16_t;
 class TObject {
 public:
     virtual ~TObject() = default;
-};
-
-enum class TShift : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-
-// A set of held modifier keys.
-class TShiftState {
-public:
-    TShiftState() = default;
-    explicit TShiftState(unsigned bits) : bits_(bits) {}
-    bool Contains(TShift s) const { return bits_ & unsigned(s); }
-    unsigned bits() const { return bits_; }
-
-private:
-    unsigned bits_ = 0;
 };
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };

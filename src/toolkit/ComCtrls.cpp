@@ -11,30 +11,27 @@ namespace orv::vcl {
 TTrackBar::TTrackBar(TComponent* AOwner) : TControl(AOwner) {}
 TTrackBar::~TTrackBar() = default;
 
-void TTrackBar::SetMin(int v) {
-    min_ = v;
-    max_ = std::max(max_, min_);
-    if (native_) native_->SetRange(min_, max_);
-    SetPosition(position_);
-}
+// A new minimum above the maximum raises the maximum; a new maximum below the minimum
+// lowers the minimum.
+void TTrackBar::SetMin(int v) { SetRange(v, std::max(range_.max, v)); }
+void TTrackBar::SetMax(int v) { SetRange(std::min(range_.min, v), v); }
 
-void TTrackBar::SetMax(int v) {
-    max_ = v;
-    min_ = std::min(min_, max_);
-    if (native_) native_->SetRange(min_, max_);
-    SetPosition(position_);
+void TTrackBar::SetRange(int min, int max) {
+    range_.Set(min, max);
+    if (native_) native_->SetRange(range_.min, range_.max);
+    SetPosition(range_.position);
 }
 
 void TTrackBar::SetPosition(int v) {
-    position_ = std::clamp(v, min_, max_);
-    if (native_) native_->SetPosition(position_);
+    range_.position = range_.Clamped(v);
+    if (native_) native_->SetPosition(range_.position);
 }
 
 bool TTrackBar::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
     // Values go straight to the fields: the range is applied as a whole when the window is made.
-    if (p.name == "Min") min_ = reader.Integer(p);
-    else if (p.name == "Max") max_ = reader.Integer(p);
-    else if (p.name == "Position") position_ = reader.Integer(p);
+    if (p.name == "Min") range_.min = reader.Integer(p);
+    else if (p.name == "Max") range_.max = reader.Integer(p);
+    else if (p.name == "Position") range_.position = reader.Integer(p);
     else if (p.name == "TabOrder") TabOrder = reader.Integer(p);
     else if (p.name == "Frequency") Frequency = reader.Integer(p);
     else if (p.name == "LineSize") LineSize = reader.Integer(p);
@@ -51,13 +48,12 @@ bool TTrackBar::ReadProperty(const formdef::Property& p, const PropertyReader& r
 void TTrackBar::Loaded() {
     TControl::Loaded();
     design_thumb_length_ = ThumbLength;
-    max_ = std::max(max_, min_);
-    position_ = std::clamp(position_, min_, max_);
+    range_.Set(range_.min, range_.max);
 }
 
 void TTrackBar::CreateHandle(backend::Window& parent) {
     backend::TrackBarSettings s;
-    s.min = min_, s.max = max_, s.position = position_;
+    s.range = range_;
     s.frequency = Frequency, s.line_size = LineSize, s.page_size = PageSize, s.thumb_length = ThumbLength;
     s.selection_start = SelStart, s.selection_end = SelEnd, s.show_selection = ShowSelRange;
     native_ = backend::CreateTrackBar(parent, BoundsRect(), s, *this);
@@ -102,7 +98,7 @@ void TTrackBar::BoundsChanged() {
 }
 
 void TTrackBar::PositionChanged(int position) {
-    position_ = position;
+    range_.position = position;
     if (OnChange) OnChange(this);
 }
 

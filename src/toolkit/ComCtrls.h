@@ -14,9 +14,9 @@ public:
     explicit TTrackBar(TComponent* AOwner);
     ~TTrackBar() override;
 
-    int GetMin() const { return min_; }
-    int GetMax() const { return max_; }
-    int GetPosition() const { return position_; }
+    int GetMin() const { return range_.min; }
+    int GetMax() const { return range_.max; }
+    int GetPosition() const { return range_.position; }
     void SetMin(int v);
     void SetMax(int v);
     void SetPosition(int v);  // kept within Min..Max
@@ -37,6 +37,7 @@ public:
     bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
     void Loaded() override;
     void CreateHandle(backend::Window& parent) override;
+    backend::ChildWindow* Handle() const override { return native_.get(); }
     void Draw(raster::PixelBuffer& target) override;
     bool CanFocus() const override { return true; }
     int GetTabOrder() const override { return TabOrder; }
@@ -53,10 +54,11 @@ protected:
     void BoundsChanged() override;
 
 private:
+    void SetRange(int min, int max);
     void PositionChanged(int position) override;
     void NeedsRedraw() override { Changed(); }
 
-    int min_ = 0, max_ = 10, position_ = 0;
+    backend::SliderRange range_;
     int design_thumb_length_ = 20;
     std::unique_ptr<backend::TrackBar> native_;
 };

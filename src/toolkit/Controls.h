@@ -51,6 +51,9 @@ public:
     virtual void Loaded();
     // Native controls make their window here, once the parent form's window exists.
     virtual void CreateHandle(backend::Window&) {}
+    // The control's counterpart in the backend (a native control, or one the backend
+    // draws), once made; none for a control the form draws itself (a picture).
+    virtual backend::ChildWindow* Handle() const { return nullptr; }
     // Input for controls the toolkit draws, which a native control gets from the window
     // system instead. Positions are in the form's client coordinates.
     virtual bool CanFocus() const { return false; }

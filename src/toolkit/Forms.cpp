@@ -76,22 +76,37 @@ bool TForm::ReadProperty(const formdef::Property& p, const PropertyReader& reade
     } else if (p.name == "TextHeight") TextHeight = reader.Integer(p);
     else if (p.name == "OnCreate") OnCreate = reader.NotifyEvent(p);
     else if (p.name == "OnResize") OnResize = reader.NotifyEvent(p);
+    else if (p.name == "OnKeyDown") OnKeyDown = reader.KeyEvent(p);
     else if (p.name == "OnKeyUp") OnKeyUp = reader.KeyEvent(p);
     else if (p.name == "OnClose") OnClose = reader.CloseEvent(p);
     else return false;
     return true;
 }
 
+// The window a form's settings ask for. A translucent form is a measuring window: where the
+// window system adds its frame only later, the toolkit draws it, so that the rectangle it
+// measures is exact from the start. Where the application has no window of its own in the
+// taskbar, the forms the window system frames carry its entry.
 backend::WindowStyle TForm::Style() const {
+    const backend::WindowSystemTraits traits = backend::Traits();
+    const bool dialog = BorderStyle == TBorderStyle::bsDialog;
+    const bool system_menu = BorderIcons & biSystemMenu;
     backend::WindowStyle style;
     style.class_name = class_name_;
-    style.frame = BorderStyle == TBorderStyle::bsDialog ? backend::Frame::Dialog : backend::Frame::Sizeable;
-    style.system_menu = BorderIcons & biSystemMenu;
-    // A dialog frame keeps only the system menu; the caption buttons need it too.
-    style.minimize_box = style.system_menu && BorderStyle != TBorderStyle::bsDialog && (BorderIcons & biMinimize);
-    style.maximize_box = style.system_menu && BorderStyle != TBorderStyle::bsDialog && (BorderIcons & biMaximize);
-    style.topmost = FormStyle == TFormStyle::fsStayOnTop;
-    style.layered = AlphaBlend;
+    style.resizable = !dialog;
+    style.frame_owner = AlphaBlend && !traits.frame_known_at_creation ? backend::FrameOwner::Toolkit
+                                                                      : backend::FrameOwner::WindowSystem;
+    style.taskbar_entry =
+        !traits.application_window_in_taskbar && style.frame_owner == backend::FrameOwner::WindowSystem;
+    style.kept_above = FormStyle == TFormStyle::fsStayOnTop;
+    style.constant_opacity = AlphaBlend;
+    // A dialog frame shows no icon and keeps only the close button; every caption button
+    // needs the system menu.
+    style.window_menu = system_menu && !dialog;
+    style.close_button = system_menu;
+    style.minimize_button = system_menu && !dialog && (BorderIcons & biMinimize);
+    style.maximize_button = system_menu && !dialog && (BorderIcons & biMaximize);
+    style.win32.dialog_frame = dialog;
     return style;
 }
 
@@ -131,6 +146,8 @@ void TForm::CreateWindowFromSettings() {
     window_->SetCaption(caption_);
     if (AlphaBlend) window_->SetAlpha(alpha_);
     for (TControl* c : controls_) c->CreateHandle(*window_);
+    TControl* focus = FocusControl();
+    window_->SetFocusChild(focus ? focus->Handle() : nullptr);
 }
 
 void TForm::SetBounds(const backend::Bounds& visible) {
@@ -279,15 +296,17 @@ void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
     blit(client_buffer_);
 }
 
-// A key in a native control reaches it from the window system; the form sees it first
-// only for key preview. Keys in the form itself go to the control that has the focus.
-void TForm::KeyDown(std::uint16_t& key, unsigned, bool from_child) {
-    if (from_child) return;
+// A key in a native control reaches it from the window system; the form's handler sees it
+// first only for key preview. Keys in the form itself go to the control that has the
+// focus. A handler that sets the key to 0 swallows it.
+void TForm::KeyDown(std::uint16_t& key, TShiftState shift, bool from_child) {
+    if ((KeyPreview || !from_child) && OnKeyDown) OnKeyDown(this, key, shift);
+    if (key == 0 || from_child) return;
     if (TControl* focused = FocusControl()) focused->KeyDown(key);
 }
 
-void TForm::KeyUp(std::uint16_t& key, unsigned shift, bool from_child) {
-    if ((KeyPreview || !from_child) && OnKeyUp) OnKeyUp(this, key, TShiftState(shift));
+void TForm::KeyUp(std::uint16_t& key, TShiftState shift, bool from_child) {
+    if ((KeyPreview || !from_child) && OnKeyUp) OnKeyUp(this, key, shift);
 }
 
 TControl* TForm::FocusControl() const {
@@ -336,6 +355,14 @@ void TForm::FocusChanged(bool focused) {
 
 void TForm::CloseRequested() { Close(); }
 
+void TForm::MinimisedChanged(bool minimised) { Application->FormMinimised(*this, minimised); }
+
+void TForm::FollowApplication(bool minimised) {
+    if (!visible_ || !window_) return;
+    if (minimised) window_->Minimize();
+    else window_->Restore();
+}
+
 bool TForm::QuerySizeLimits(backend::SizeLimits& limits) {
     if (!min_max_handler_) return false;
     const auto to_point = [](backend::SizeLimits::Point p) { return TPoint{p.x, p.y}; };
@@ -375,7 +402,7 @@ void TApplication::Initialize() {
     initialized_ = true;
     title_ = backend::ExecutableTitle();
     try {
-        backend::CreateApplicationWindow(title_, [this] {
+        backend::CreateApplicationWindow({title_, "TApplication"}, [this] {
             if (main_form_) main_form_->Close();
         });
     } catch (const std::exception& e) {
@@ -388,6 +415,13 @@ void TApplication::Run() {
     if (!main_form_ || terminated_) return;
     main_form_->Show();
     backend::RunMessageLoop([this] { DestroyReleasedForms(); });
+}
+
+// The application is minimised and restored as one: when the user minimises one form (the
+// one with the taskbar entry, where forms carry it), the others follow.
+void TApplication::FormMinimised(TForm& from, bool minimised) {
+    for (TComponent* c : Components())
+        if (auto* form = dynamic_cast<TForm*>(c); form && form != &from) form->FollowApplication(minimised);
 }
 
 void TApplication::Release(TForm* form) {

@@ -81,7 +81,7 @@ public:
     int TextHeight = 13;
 
     TNotifyEvent OnCreate, OnResize;
-    TKeyEvent OnKeyUp;
+    TKeyEvent OnKeyDown, OnKeyUp;
     TCloseEvent OnClose;
 
     void Show();
@@ -153,18 +153,22 @@ private:
     // A form the user sizes keeps its outer size at every density: its size is the user's.
     bool KeepsSizeAcrossDensities() const { return BorderStyle == TBorderStyle::bsSizeable; }
     void CreateWindowFromSettings();
+    // Another form of the application was minimised or restored: follow it, if shown.
+    void FollowApplication(bool minimised);
+    friend class TApplication;
 
     // backend::WindowEvents
     void BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) override;
     void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) override;
-    void KeyDown(std::uint16_t& key, unsigned shift, bool from_child) override;
-    void KeyUp(std::uint16_t& key, unsigned shift, bool from_child) override;
+    void KeyDown(std::uint16_t& key, TShiftState shift, bool from_child) override;
+    void KeyUp(std::uint16_t& key, TShiftState shift, bool from_child) override;
     void PointerDown(int x, int y, backend::PointerButton button) override;
     void PointerUp(int x, int y, backend::PointerButton button) override;
     void PointerMoved(int x, int y) override;
     void Wheel(int x, int y, int notches) override;
     void FocusChanged(bool focused) override;
     void CloseRequested() override;
+    void MinimisedChanged(bool minimised) override;
     bool QuerySizeLimits(backend::SizeLimits& limits) override;
     void SizeForDensity(int pixels_per_inch, int& width, int& height) override;
     void DensityChanged(int pixels_per_inch, const backend::Bounds& suggested) override;
@@ -241,6 +245,8 @@ public:
     // release it.
     void Release(TForm* form);
     void DestroyReleasedForms();
+    // A form was minimised or restored by the user: the others follow.
+    void FormMinimised(TForm& from, bool minimised);
     TForm* MainForm() const { return main_form_; }
     std::string Title() const { return title_; }
     // The default handler of an exception that escapes an event handler: a message box.

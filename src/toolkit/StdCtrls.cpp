@@ -61,7 +61,7 @@ void TLabel::ApplyLook() {
                            bool(font.Style & unsigned(TFontStyle::fsItalic)),
                            bool(font.Style & unsigned(TFontStyle::fsUnderline)),
                            bool(font.Style & unsigned(TFontStyle::fsStrikeOut)),
-                           font.Charset};
+                           {font.Charset}};
     native_->SetLook(face, ColorToRgb(font.Color), Parent() ? ColorToRgb(Parent()->Color) : ColorToRgb(clBtnFace));
 }
 

@@ -67,9 +67,9 @@ TEST(Program, StartsHalfTheScreenCentredInTheWorkAreaWithThePanelBeneath) {
     EXPECT_TRUE(PanelLabel().font.bold);
     EXPECT_EQ(PanelLabel().font.name, "Tahoma");
     EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 36, 341, 29}));
-    EXPECT_EQ(Slider().settings.min, 10);
-    EXPECT_EQ(Slider().settings.max, 255);
-    EXPECT_EQ(Slider().settings.position, 150);
+    EXPECT_EQ(Slider().settings.range.min, 10);
+    EXPECT_EQ(Slider().settings.range.max, 255);
+    EXPECT_EQ(Slider().settings.range.position, 150);
     EXPECT_EQ(Measuring().alpha, 150);
     EXPECT_EQ(Form1->Image1->Width, 960 - orv::fake::kSizeableFrameWidth);
 }
@@ -80,19 +80,65 @@ TEST(Program, HalvesAreTruncated) {
     EXPECT_EQ(Measuring().caption, "Orvanthelix: 683/384 px");
 }
 
-TEST(Program, WindowStylesFollowTheDefinitions) {
+// What each window asks for, on a window system with an application window in the taskbar
+// and frames known at once (Win32) and on one without either (X11).
+struct StylesOn {
+    const char* system;
+    orv::backend::WindowSystemTraits traits;
+    orv::backend::FrameOwner ruler_frame;
+    bool panel_in_taskbar;
+};
+
+class WindowStyles : public testing::TestWithParam<StylesOn> {};
+
+TEST_P(WindowStyles, FollowTheDefinitions) {
+    desktop().traits = GetParam().traits;
     Start(1920, 1080);
     const orv::backend::WindowStyle& m = Measuring().style;
-    EXPECT_EQ(m.frame, orv::backend::Frame::Sizeable);
-    EXPECT_FALSE(m.system_menu);
-    EXPECT_FALSE(m.minimize_box || m.maximize_box);
-    EXPECT_TRUE(m.topmost && m.layered);
+    EXPECT_TRUE(m.resizable);
+    EXPECT_EQ(m.frame_owner, GetParam().ruler_frame);
+    EXPECT_FALSE(m.window_menu || m.close_button || m.minimize_button || m.maximize_button);
+    EXPECT_TRUE(m.kept_above && m.constant_opacity);
+    EXPECT_FALSE(m.taskbar_entry);
+    EXPECT_FALSE(m.win32.dialog_frame);
     const orv::backend::WindowStyle& p = Panel().style;
-    EXPECT_EQ(p.frame, orv::backend::Frame::Dialog);
-    EXPECT_TRUE(p.system_menu);
-    EXPECT_FALSE(p.minimize_box || p.maximize_box);
-    EXPECT_TRUE(p.topmost);
-    EXPECT_FALSE(p.layered);
+    EXPECT_FALSE(p.resizable);
+    EXPECT_EQ(p.frame_owner, orv::backend::FrameOwner::WindowSystem);
+    EXPECT_TRUE(p.close_button);
+    EXPECT_FALSE(p.window_menu || p.minimize_button || p.maximize_button);
+    EXPECT_TRUE(p.kept_above);
+    EXPECT_FALSE(p.constant_opacity);
+    EXPECT_EQ(p.taskbar_entry, GetParam().panel_in_taskbar);
+    EXPECT_TRUE(p.win32.dialog_frame);
+    EXPECT_EQ(desktop().application.title, "Orvanthelix");
+    EXPECT_EQ(desktop().application.class_name, "TApplication");
+}
+
+const StylesOn kSystems[] = {
+    {"ApplicationWindowInTaskbar", {true, true}, orv::backend::FrameOwner::WindowSystem, false},
+    {"FormsInTaskbarFramesLate", {false, false}, orv::backend::FrameOwner::Toolkit, true},
+};
+INSTANTIATE_TEST_SUITE_P(Program, WindowStyles, testing::ValuesIn(kSystems),
+                         [](const testing::TestParamInfo<StylesOn>& i) { return std::string(i.param.system); });
+
+// The application minimises as one: the user minimises one window, the other follows, and
+// both come back together.
+TEST(Program, MinimisingOneWindowMinimisesBoth) {
+    Start(1920, 1080);
+    Panel().UserMinimises(true);
+    EXPECT_TRUE(Measuring().minimized);
+    Panel().UserMinimises(false);
+    EXPECT_FALSE(Measuring().minimized);
+    Measuring().UserMinimises(true);
+    EXPECT_TRUE(Panel().minimized);
+}
+
+// The slider takes the keyboard whenever the panel is activated; the measuring window has
+// no control that could.
+TEST(Program, TheSliderIsThePanelsFocusChild) {
+    Start(1920, 1080);
+    EXPECT_EQ(Panel().focus_child, &Slider());
+    EXPECT_EQ(Measuring().focus_child, nullptr);
 }
 
 TEST(Program, EveryResizeUpdatesTitleAndLabelAndMovesChangeNothing) {
@@ -218,7 +264,7 @@ TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
     Start(1920, 1080);
     Measuring().ReleaseKey('A');
     EXPECT_FALSE(desktop().quit);
-    Measuring().ReleaseKey(VK_ESCAPE, orv::backend::kShift | orv::backend::kCtrl);
+    Measuring().ReleaseKey(VK_ESCAPE, {TShift::ssShift, TShift::ssCtrl});
     EXPECT_TRUE(desktop().quit);
 }
 
@@ -283,8 +329,8 @@ TEST(Program, ThePanelRoutesInputToItsSlider) {
     orv::backend::WindowEvents& panel = Panel().events;
     std::uint16_t right = VK_RIGHT;
     panel.FocusChanged(true);
-    panel.KeyDown(right, 0, false);
-    panel.KeyDown(right, 0, true);                                  // a native control has it already
+    panel.KeyDown(right, {}, false);
+    panel.KeyDown(right, {}, true);                                  // a native control has it already
     panel.PointerDown(5, 10, orv::backend::PointerButton::Left);   // on the label
     panel.PointerUp(5, 10, orv::backend::PointerButton::Left);
     panel.PointerDown(100, 50, orv::backend::PointerButton::Left);  // on the slider, held...
@@ -296,6 +342,21 @@ TEST(Program, ThePanelRoutesInputToItsSlider) {
     panel.FocusChanged(false);
     EXPECT_EQ(Slider().input, (std::vector<std::string>{"focus 1", "key 39", "down 100,50", "move 400,-30",
                                                         "up 400,-30", "wheel -1", "focus 0"}));
+}
+
+// A key handler that sets the key to 0 swallows it: the slider never sees it, and the
+// backend is told (the key comes back 0), so that a native control does not either.
+TEST(Program, AKeyHandlerThatZeroesTheKeySwallowsIt) {
+    Start(1920, 1080);
+    Form2->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+        if (key == VK_RIGHT) key = 0;
+    };
+    EXPECT_EQ(Panel().PressKey(VK_RIGHT), 0);
+    EXPECT_EQ(Panel().PressKey(VK_RIGHT, {}, true), 0) << "previewed from a native control";
+    EXPECT_EQ(Panel().PressKey(VK_LEFT), VK_LEFT);
+    EXPECT_EQ(Slider().input, (std::vector<std::string>{"key 37"}));
+    Form2->KeyPreview = false;
+    EXPECT_EQ(Panel().PressKey(VK_RIGHT, {}, true), VK_RIGHT) << "without preview the form does not see it";
 }
 
 struct PanelClose {
@@ -314,8 +375,8 @@ TEST_P(ProgramClose, ClosingThePanelEndsTheProgramAndHidesThePanel) {
 }
 
 const PanelClose kPanelCloses[] = {
-    {"EscOnTheSlider", [] { Panel().ReleaseKey(VK_ESCAPE, 0, true); }},
-    {"EscWithAlt", [] { Panel().ReleaseKey(VK_ESCAPE, orv::backend::kAlt, true); }},
+    {"EscOnTheSlider", [] { Panel().ReleaseKey(VK_ESCAPE, {}, true); }},
+    {"EscWithAlt", [] { Panel().ReleaseKey(VK_ESCAPE, {TShift::ssAlt}, true); }},
     {"CloseCommand", [] { Panel().PressClose(); }},
 };
 INSTANTIATE_TEST_SUITE_P(Panel, ProgramClose, testing::ValuesIn(kPanelCloses),

@@ -20,7 +20,7 @@ const backend::Bounds kSliderBounds{0, 36, 341, 29};
 
 backend::TrackBarSettings PanelSettings() {
     backend::TrackBarSettings s;
-    s.min = 10, s.max = 255, s.position = 150;
+    s.range.min = 10, s.range.max = 255, s.range.position = 150;
     s.frequency = 1, s.line_size = 1, s.page_size = 2, s.thumb_length = 20;
     s.show_selection = true;
     return s;
@@ -92,7 +92,7 @@ TEST(DrawnTrackBar, KeysMoveAsTheSystemSliderDoes) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " from " + std::to_string(c.start));
         SliderEvents events;
         backend::TrackBarSettings s = PanelSettings();
-        s.position = c.start;
+        s.range.position = c.start;
         auto slider = drawn::CreateTrackBar(kSliderBounds, s, events);
         slider->KeyDown(c.key);
         EXPECT_EQ(slider->GetPosition(), c.expected);

@@ -8,7 +8,7 @@ namespace orv::fake {
 namespace {
 
 void FrameOf(const backend::WindowStyle& style, int& w, int& h) {
-    const bool dialog = style.frame == backend::Frame::Dialog;
+    const bool dialog = !style.resizable;
     w = dialog ? kDialogFrameWidth : kSizeableFrameWidth;
     h = dialog ? kDialogFrameHeight : kSizeableFrameHeight;
 }
@@ -46,7 +46,7 @@ void FakeWindow::SetBounds(const backend::Bounds& outer) {
 }
 
 backend::FrameInsets FakeWindow::GetInvisibleBorders() const {
-    return style.frame == backend::Frame::Dialog ? desktop().dialog_borders : desktop().sizeable_borders;
+    return style.resizable ? desktop().sizeable_borders : desktop().dialog_borders;
 }
 
 void FakeWindow::Report() {
@@ -69,7 +69,27 @@ void FakeWindow::MoveToDensity(int pixels_per_inch, const backend::Bounds& sugge
     events.DensityChanged(pixels_per_inch, {suggested.left, suggested.top, width, height});
 }
 
-void FakeWindow::ReleaseKey(std::uint16_t key, unsigned shift, bool in_child) { events.KeyUp(key, shift, in_child); }
+std::uint16_t FakeWindow::PressKey(std::uint16_t key, vcl::TShiftState shift, bool in_child) {
+    events.KeyDown(key, shift, in_child);
+    return key;
+}
+
+void FakeWindow::ReleaseKey(std::uint16_t key, vcl::TShiftState shift, bool in_child) {
+    events.KeyUp(key, shift, in_child);
+}
+
+void FakeWindow::Minimize() {
+    if (visible && !minimized) UserMinimises(true);
+}
+
+void FakeWindow::Restore() {
+    if (minimized) UserMinimises(false);
+}
+
+void FakeWindow::UserMinimises(bool minimise) {
+    minimized = minimise;
+    events.MinimisedChanged(minimise);
+}
 
 raster::PixelBuffer FakeWindow::Paint() {
     raster::PixelBuffer copy;
@@ -78,8 +98,8 @@ raster::PixelBuffer FakeWindow::Paint() {
 }
 
 void FakeTrackBar::UserMoves(int position) {
-    settings.position = std::clamp(position, settings.min, settings.max);
-    events.PositionChanged(settings.position);
+    settings.range.position = std::clamp(position, settings.range.min, settings.range.max);
+    events.PositionChanged(settings.range.position);
 }
 
 }  // namespace orv::fake
@@ -88,7 +108,11 @@ namespace orv::backend {
 
 using fake::desktop;
 
-void CreateApplicationWindow(const std::string& title, std::function<void()>) { desktop().application_title = title; }
+void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()>) {
+    desktop().application = application;
+}
+
+WindowSystemTraits Traits() { return desktop().traits; }
 
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) {
     return std::make_unique<fake::FakeWindow>(style, outer, events);

@@ -23,6 +23,9 @@ struct Desktop {
     // The invisible borders around windows of each frame, as Windows 10 and 11 keep them;
     // none by default, as on Windows 7 and under Wine.
     backend::FrameInsets sizeable_borders, dialog_borders;
+    // Win32's model by default: an application window with the taskbar entry, frames known
+    // at once.
+    backend::WindowSystemTraits traits;
     // Bounds asked for are reported only by DeliverReports, after the window manager
     // (`manage`, when set) has had its say about them.
     bool late_reports = false;
@@ -30,7 +33,7 @@ struct Desktop {
     std::map<std::string, std::string> resources;
     std::vector<FakeWindow*> windows;
     std::vector<FakeTrackBar*> track_bars;
-    std::string application_title;
+    backend::ApplicationIdentity application;
     std::vector<std::string> errors;
     bool quit = false;
     int loops_run = 0;
@@ -54,11 +57,17 @@ struct FakeWindow : backend::Window {
     void SetAlpha(std::uint8_t a) override { alpha = a, alpha_set = true; }
     void Show(bool) override { visible = true; }
     void Hide() override { visible = false; }
-    void Minimize() override { minimized = true; }
+    // Minimised and restored at once, and reported, as on Win32.
+    void Minimize() override;
+    void Restore() override;
+    void SetFocusChild(backend::ChildWindow* child) override { focus_child = child; }
     void Invalidate() override {}
 
-    // The user's side.
-    void ReleaseKey(std::uint16_t key, unsigned shift = 0, bool in_child = false);
+    // The user's side. A key pressed comes back as the form left it: 0 when swallowed.
+    std::uint16_t PressKey(std::uint16_t key, vcl::TShiftState shift = {}, bool in_child = false);
+    void ReleaseKey(std::uint16_t key, vcl::TShiftState shift = {}, bool in_child = false);
+    // The user minimises or restores the window through the window system.
+    void UserMinimises(bool minimise);
     void PressClose() { events.CloseRequested(); }
     // The user drags the window onto a monitor of another density: the system asks the
     // size for it, then proposes `suggested` moved there at that size.
@@ -75,14 +84,15 @@ struct FakeWindow : backend::Window {
     std::uint8_t alpha = 255;
     bool alpha_set = false, visible = false, minimized = false;
     std::vector<backend::ChildWindow*> children;
+    backend::ChildWindow* focus_child = nullptr;
 };
 
 struct FakeTrackBar : backend::TrackBar {
     FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e) : settings(s), events(e) {}
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
-    void SetPosition(int p) override { settings.position = p; }
-    int GetPosition() const override { return settings.position; }
-    void SetRange(int min, int max) override { settings.min = min, settings.max = max; }
+    void SetPosition(int p) override { settings.range.position = p; }
+    int GetPosition() const override { return settings.range.position; }
+    void SetRange(int min, int max) override { settings.range.min = min, settings.range.max = max; }
     void SetThumbLength(int length) override { settings.thumb_length = length; }
     // What the form routed to the control, in order ("down 10,40", "key 39", "focus 1").
     void PointerDown(int x, int y) override { Record("down", x, y); }

@@ -74,7 +74,7 @@ TEST(FormReading, CreatesTheWindowFromTheDefinitionThenRunsOnCreate) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->bounds, (orv::backend::Bounds{10, 20, 200 + orv::fake::kSizeableFrameWidth,
                                                     100 + orv::fake::kSizeableFrameHeight}));
-    EXPECT_TRUE(window->style.layered);
+    EXPECT_TRUE(window->style.constant_opacity);
     EXPECT_TRUE(window->alpha_set) << "a layered window needs its opacity set to appear";
     EXPECT_FALSE(window->visible) << "forms are created hidden";
     EXPECT_EQ(form->Image1->Width, 200);
@@ -157,10 +157,10 @@ TEST(FormBehaviour, KeyPreviewDecidesWhetherChildKeysReachTheForm) {
     auto form = MakeForm();
     orv::fake::FakeWindow* window = desktop().Find("TTestForm");
     window->ReleaseKey(27);
-    window->ReleaseKey(65, 0, true);  // from a child: not previewed
+    window->ReleaseKey(65, {}, true);  // from a child: not previewed
     EXPECT_EQ(form->keys, (std::vector<Word>{27}));
     form->KeyPreview = true;
-    window->ReleaseKey(66, 0, true);
+    window->ReleaseKey(66, {}, true);
     EXPECT_EQ(form->keys, (std::vector<Word>{27, 66}));
 }
 

@@ -120,20 +120,20 @@ TEST(XftDpi, ReadsTheDensityOutOfTheResources) {
 
 TEST(MotifHintsFor, AsksForEachFrameWhatItsStyleNames) {
     WindowStyle ruler;
-    ruler.layered = true, ruler.topmost = true;
+    ruler.frame_owner = FrameOwner::Toolkit, ruler.constant_opacity = ruler.kept_above = true;
     EXPECT_EQ(MotifHintsFor(ruler), (MotifHints{2, 0, 0, 0, 0})) << "no decorations at all: it draws its own";
 
-    WindowStyle panel;  // a dialog frame with the system menu
-    panel.frame = Frame::Dialog;
+    WindowStyle panel;  // a fixed frame with a close button
+    panel.resizable = false, panel.close_button = true;
     // Functions move, minimise and close; title, border, no buttons but close.
     EXPECT_EQ(MotifHintsFor(panel), (MotifHints{3, 4 | 8 | 32, 2 | 8, 0, 0}));
 
     WindowStyle no_menu = panel;
-    no_menu.system_menu = false;
+    no_menu.close_button = false;
     EXPECT_EQ(MotifHintsFor(no_menu), (MotifHints{3, 4 | 8, 2 | 8, 0, 0})) << "nothing to close it by";
 
     WindowStyle sizeable;  // every button
-    sizeable.minimize_box = sizeable.maximize_box = true;
+    sizeable.window_menu = sizeable.close_button = sizeable.minimize_button = sizeable.maximize_button = true;
     EXPECT_EQ(MotifHintsFor(sizeable), (MotifHints{3, 2 | 4 | 8 | 16 | 32, 2 | 4 | 8 | 16 | 32 | 64, 0, 0}));
 }
 

@@ -72,6 +72,25 @@ TEST_F(Program, PanelSystemMenuHoldsOnlyMoveAndClose) {
     for (UINT gone : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) EXPECT_FALSE(has(gone)) << std::hex << gone;
 }
 
+// The panel previews its slider's keys: a handler that sets the key to 0 swallows it, so
+// the native slider never moves; any other key reaches it.
+TEST_F(Program, AKeyHandlerThatZeroesTheKeyKeepsItFromTheSlider) {
+    const HWND slider = FindWindowExA(FindOwnWindow("TForm2"), nullptr, TRACKBAR_CLASSA, nullptr);
+    ASSERT_NE(slider, nullptr);
+    const LRESULT before = SendMessageA(slider, TBM_GETPOS, 0, 0);
+    Form2->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+        if (key == VK_RIGHT) key = 0;
+    };
+    SendMessageA(slider, WM_KEYDOWN, VK_RIGHT, 1);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), before);
+    SendMessageA(slider, WM_KEYDOWN, VK_LEFT, 1);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), before - 1);
+    Form2->OnKeyDown = nullptr;
+    SendMessageA(slider, WM_KEYDOWN, VK_RIGHT, 1);
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), before);
+    EXPECT_EQ(Form1->AlphaBlendValue, before) << "the measuring window's opacity follows the slider";
+}
+
 TEST_F(Program, ThePanelIsCreatedBeforeTheMeasuringWindowIsShown) {
     EXPECT_NE(Form2, nullptr);
     EXPECT_TRUE(IsWindowVisible(FindOwnWindow("TForm2")));

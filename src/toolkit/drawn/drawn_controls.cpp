@@ -14,8 +14,6 @@ namespace {
 using backend::Bounds;
 using raster::Rect;
 
-Rect RectOf(const Bounds& b) { return {b.left, b.top, b.left + b.width, b.top + b.height}; }
-
 Rect Intersect(const Rect& a, const Rect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
@@ -64,7 +62,7 @@ public:
     }
 
     void Draw(raster::PixelBuffer& target) override {
-        const Rect area = Intersect(RectOf(bounds_), {0, 0, target.width, target.height});
+        const Rect area = Intersect(bounds_.Edges(), {0, 0, target.width, target.height});
         if (area.empty()) return;
         raster::fill(target, area, back_rgb_);
         if (text_.empty()) return;
@@ -101,8 +99,7 @@ class DrawnTrackBar final : public backend::TrackBar {
 public:
     DrawnTrackBar(const Bounds& bounds, const backend::TrackBarSettings& s, backend::TrackBarEvents& events)
         : bounds_(bounds), settings_(s), events_(events) {
-        settings_.max = std::max(settings_.max, settings_.min);
-        settings_.position = std::clamp(settings_.position, settings_.min, settings_.max);
+        settings_.range.Set(settings_.range.min, settings_.range.max);
         Layout();
     }
 
@@ -112,17 +109,17 @@ public:
         Relayout();
     }
     void SetPosition(int position) override {
-        position = std::clamp(position, settings_.min, settings_.max);
-        if (position == settings_.position) return;
-        settings_.position = position;
+        position = settings_.range.Clamped(position);
+        if (position == settings_.range.position) return;
+        settings_.range.position = position;
         events_.NeedsRedraw();
     }
-    int GetPosition() const override { return settings_.position; }
+    int GetPosition() const override { return settings_.range.position; }
     void SetRange(int min, int max) override {
-        max = std::max(max, min);
-        if (min == settings_.min && max == settings_.max) return;
-        settings_.min = min, settings_.max = max;
-        settings_.position = std::clamp(settings_.position, min, max);
+        backend::SliderRange range = settings_.range;
+        range.Set(min, max);
+        if (range == settings_.range) return;
+        settings_.range = range;
         Relayout();
     }
     void SetThumbLength(int length) override {
@@ -132,7 +129,7 @@ public:
     }
 
     void KeyDown(std::uint16_t key) override {
-        const long long p = settings_.position;
+        const long long p = settings_.range.position;
         switch (key) {
             case vcl::VK_RIGHT:
             case vcl::VK_DOWN: UserMoves(p + settings_.line_size); break;
@@ -140,8 +137,8 @@ public:
             case vcl::VK_UP: UserMoves(p - settings_.line_size); break;
             case vcl::VK_NEXT: UserMoves(p + settings_.page_size); break;
             case vcl::VK_PRIOR: UserMoves(p - settings_.page_size); break;
-            case vcl::VK_HOME: UserMoves(settings_.min); break;
-            case vcl::VK_END: UserMoves(settings_.max); break;
+            case vcl::VK_HOME: UserMoves(settings_.range.min); break;
+            case vcl::VK_END: UserMoves(settings_.range.max); break;
             default: break;
         }
     }
@@ -149,16 +146,16 @@ public:
     // On the thumb: a drag, keeping where on the thumb it was taken. In the channel's span
     // beside the thumb: a page towards the pointer.
     void PointerDown(int x, int y) override {
-        const Rect thumb = geometry_.Thumb(settings_.position);
+        const Rect thumb = geometry_.Thumb(settings_.range.position);
         if (y < thumb.top || y >= thumb.bottom) return;
         if (x >= thumb.left && x < thumb.right) {
             dragging_ = true;
-            grab_offset_ = x - geometry_.TickX(settings_.position);
+            grab_offset_ = x - geometry_.TickX(settings_.range.position);
             events_.NeedsRedraw();
         } else if (x >= geometry_.channel.left && x < thumb.left) {
-            UserMoves(static_cast<long long>(settings_.position) - settings_.page_size);
+            UserMoves(static_cast<long long>(settings_.range.position) - settings_.page_size);
         } else if (x >= thumb.right && x < geometry_.channel.right) {
-            UserMoves(static_cast<long long>(settings_.position) + settings_.page_size);
+            UserMoves(static_cast<long long>(settings_.range.position) + settings_.page_size);
         }
     }
     void PointerMoved(int x, int) override {
@@ -172,7 +169,7 @@ public:
     }
     // Away from the user is down the range, a line a notch.
     void Wheel(int notches) override {
-        UserMoves(static_cast<long long>(settings_.position) - static_cast<long long>(notches) * settings_.line_size);
+        UserMoves(static_cast<long long>(settings_.range.position) - static_cast<long long>(notches) * settings_.line_size);
     }
     void SetFocused(bool focused) override {
         if (focused == focused_) return;
@@ -181,7 +178,7 @@ public:
     }
 
     void Draw(raster::PixelBuffer& target) override {
-        const Rect clip = Intersect(RectOf(bounds_), {0, 0, target.width, target.height});
+        const Rect clip = Intersect(bounds_.Edges(), {0, 0, target.width, target.height});
         if (clip.empty()) return;
         const TrackBarGeometry& g = geometry_;
         const Rect& ch = g.channel;
@@ -203,7 +200,7 @@ public:
         }
 
         // The thumb: square above, a point below whose depth is half its width.
-        const Rect thumb = g.Thumb(settings_.position);
+        const Rect thumb = g.Thumb(settings_.range.position);
         const int depth = thumb.width() / 2;
         const std::uint32_t thumb_rgb = dragging_ ? kThumbPressed : kThumb;
         FillClipped(target, clip, {thumb.left, thumb.top, thumb.right, thumb.bottom - depth}, thumb_rgb);
@@ -214,7 +211,7 @@ public:
 
         // The focus: a dotted rectangle round the whole control, as the system draws it.
         if (focused_) {
-            const Rect r = RectOf(bounds_);
+            const Rect r = bounds_.Edges();
             for (int x = r.left; x < r.right; x += 2) {
                 PutPixel(target, clip, x, r.top, kFocus);
                 PutPixel(target, clip, x, r.bottom - 1, kFocus);
@@ -228,7 +225,7 @@ public:
 
 private:
     void Layout() {
-        geometry_ = LayoutTrackBar(bounds_, settings_.min, settings_.max, settings_.thumb_length,
+        geometry_ = LayoutTrackBar(bounds_, settings_.range.min, settings_.range.max, settings_.thumb_length,
                                    settings_.show_selection);
     }
     void Relayout() {
@@ -237,9 +234,9 @@ private:
     }
     // A change made by the user: clamped, then told only when it is one.
     void UserMoves(long long position) {
-        const int p = Clamp(position, settings_.min, settings_.max);
-        if (p == settings_.position) return;
-        settings_.position = p;
+        const int p = settings_.range.Clamped(position);
+        if (p == settings_.range.position) return;
+        settings_.range.position = p;
         events_.NeedsRedraw();
         events_.PositionChanged(p);
     }

@@ -20,7 +20,7 @@ std::function<void()> application_close;
 
 LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_CLOSE) {
-        win32::Guarded([] {
+        Guarded([] {
             if (application_close) application_close();
         });
         return 0;
@@ -40,8 +40,6 @@ void (*SystemExport(const char* dll, const char* name))() {
     return module ? reinterpret_cast<void (*)()>(GetProcAddress(module, name)) : nullptr;
 }
 
-void ReportException(const std::exception& e) { ShowError(application_title, e.what()); }
-
 void Check(bool ok, const std::string& what) {
     if (ok) return;
     const DWORD code = GetLastError();
@@ -55,7 +53,12 @@ void Check(bool ok, const std::string& what) {
 
 }  // namespace win32
 
-void CreateApplicationWindow(const std::string& title, std::function<void()> close_requested) {
+void ReportException(const std::exception& e) { ShowError(application_title, e.what()); }
+
+WindowSystemTraits Traits() { return {.application_window_in_taskbar = true, .frame_known_at_creation = true}; }
+
+void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()> close_requested) {
+    const std::string& title = application.title;
     application_title = title;
     application_close = std::move(close_requested);
     const HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -67,10 +70,10 @@ void CreateApplicationWindow(const std::string& title, std::function<void()> clo
     wc.hIcon = icon;
     wc.hIconSm = icon;
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.lpszClassName = "TApplication";
+    wc.lpszClassName = application.class_name.c_str();
     win32::Check(RegisterClassExA(&wc) != 0, "cannot register the application's window class");
     // Zero-sized and shown: the taskbar lists it, the screen shows nothing of it.
-    application_window = CreateWindowExA(0, "TApplication", title.c_str(),
+    application_window = CreateWindowExA(0, application.class_name.c_str(), title.c_str(),
                                          WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                                          GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                                          nullptr, nullptr, instance, nullptr);
@@ -84,7 +87,7 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-        win32::Guarded(after_each_event);
+        Guarded(after_each_event);
     }
 }
 

@@ -1,6 +1,5 @@
-// Shared by the Win32 backend's files: the application window, how failures are reported
-// (the system's refusals as backend::Error, an exception escaping a handler in a message
-// box), and how form windows and their native controls meet.
+// Shared by the Win32 backend's files: the application window, how the system's refusals
+// become backend::Error, and how form windows and their native controls meet.
 #pragma once
 
 #include <windows.h>
@@ -9,43 +8,35 @@
 #include <string>
 
 #include "Backend.h"
+#include "backend_guard.h"
 
 namespace orv::backend::win32 {
 
 HWND ApplicationWindow();
-void ReportException(const std::exception& e);
 
 // Throws backend::Error with `what` and the system's reason (GetLastError) unless `ok`.
 void Check(bool ok, const std::string& what);
 
-// Runs `handler`; an exception escaping it is shown in a message box and the loop goes on.
-template <class F> void Guarded(F&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ReportException(e);
-    }
-}
-
-// A native control that answers the notifications its parent form receives about it
-// (WM_CTLCOLORSTATIC, WM_HSCROLL). Its window's GWLP_USERDATA points at it.
-class ReflectingChild {
+// A native control: its window, and its answers to the notifications its parent form
+// receives about it (WM_CTLCOLORSTATIC, WM_HSCROLL). Its window's GWLP_USERDATA points at it.
+class NativeChild {
 public:
+    virtual HWND Hwnd() const = 0;
     virtual LRESULT Reflect(UINT message, WPARAM wparam, LPARAM lparam) = 0;
-    static ReflectingChild* From(HWND hwnd) {
-        return reinterpret_cast<ReflectingChild*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    static NativeChild* From(HWND hwnd) {
+        return reinterpret_cast<NativeChild*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     }
 
 protected:
-    ~ReflectingChild() = default;
+    ~NativeChild() = default;
 };
 
-// The held modifier keys, as ShiftBits.
-inline unsigned ShiftState() {
-    unsigned shift = 0;
-    if (GetKeyState(VK_SHIFT) < 0) shift |= kShift;
-    if (GetKeyState(VK_MENU) < 0) shift |= kAlt;
-    if (GetKeyState(VK_CONTROL) < 0) shift |= kCtrl;
+// The held modifier keys.
+inline vcl::TShiftState ShiftState() {
+    vcl::TShiftState shift;
+    if (GetKeyState(VK_SHIFT) < 0) shift.Include(vcl::TShift::ssShift);
+    if (GetKeyState(VK_MENU) < 0) shift.Include(vcl::TShift::ssAlt);
+    if (GetKeyState(VK_CONTROL) < 0) shift.Include(vcl::TShift::ssCtrl);
     return shift;
 }
 
@@ -58,7 +49,5 @@ template <class F> F SystemFunction(const char* dll, const char* name) {
 
 HWND Handle(Window& form);
 WindowEvents& Events(Window& form);
-// The control that takes the keyboard focus when the form is activated.
-void SetFocusChild(Window& form, HWND child);
 
 }  // namespace orv::backend::win32

@@ -1,7 +1,7 @@
 // Win32 backend: native controls inside form windows. The label is a static control (its
 // window text is the caption, readable by tools that read windows), coloured through
 // WM_CTLCOLORSTATIC; the slider is the common controls' trackbar, subclassed so that its
-// form sees every key release first, however the key arrives.
+// form sees every key first, however the key arrives, and may swallow it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -28,14 +28,14 @@ void MoveChild(HWND hwnd, const Bounds& b) {
                  "cannot move or resize a control");
 }
 
-class StaticLabel final : public Label, public win32::ReflectingChild {
+class StaticLabel final : public Label, public win32::NativeChild {
 public:
     StaticLabel(Window& parent, const Bounds& bounds, TextAlignment alignment) {
         const DWORD align = alignment == TextAlignment::Center ? SS_CENTER
                             : alignment == TextAlignment::Right ? SS_RIGHT
                                                                  : SS_LEFT;
         hwnd_ = CreateChild(parent, "STATIC", align | SS_NOPREFIX | SS_ENDELLIPSIS, bounds);
-        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ReflectingChild*>(this)));
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<NativeChild*>(this)));
     }
     ~StaticLabel() override {
         DestroyWindow(hwnd_);
@@ -43,13 +43,14 @@ public:
         if (brush_) DeleteObject(brush_);
     }
 
+    HWND Hwnd() const override { return hwnd_; }
     void SetBounds(const Bounds& bounds) override { MoveChild(hwnd_, bounds); }
     void SetText(const std::string& text) override {
         win32::Check(SetWindowTextA(hwnd_, text.c_str()), "cannot set a label's text");
     }
     void SetLook(const FontSpec& f, std::uint32_t text_rgb, std::uint32_t back_rgb) override {
         const HFONT font = CreateFontA(f.height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
-                                       f.strike_out, DWORD(f.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                       f.strike_out, DWORD(f.win32.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, f.name.c_str());
         win32::Check(font != nullptr, "cannot create the font " + f.name);
         SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -77,7 +78,7 @@ private:
     COLORREF text_ = 0, back_ = 0;
 };
 
-class SystemTrackBar final : public TrackBar, public win32::ReflectingChild {
+class SystemTrackBar final : public TrackBar, public win32::NativeChild {
 public:
     SystemTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& s, TrackBarEvents& events)
         : events_(events), parent_(parent) {
@@ -89,23 +90,23 @@ public:
         DWORD style = WS_TABSTOP | TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | TBS_FIXEDLENGTH;
         if (s.show_selection) style |= TBS_ENABLESELRANGE;
         hwnd_ = CreateChild(parent, TRACKBAR_CLASSA, style, bounds);
-        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ReflectingChild*>(this)));
+        SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<NativeChild*>(this)));
         SetWindowSubclass(hwnd_, KeyPreviewProc, 0, reinterpret_cast<DWORD_PTR>(this));
-        SetRange(s.min, s.max);
+        SetRange(s.range.min, s.range.max);
         SendMessageA(hwnd_, TBM_SETTICFREQ, WPARAM(s.frequency), 0);
         SendMessageA(hwnd_, TBM_SETLINESIZE, 0, LPARAM(s.line_size));
         SendMessageA(hwnd_, TBM_SETPAGESIZE, 0, LPARAM(s.page_size));
         SetThumbLength(s.thumb_length);
         if (s.selection_start == s.selection_end) SendMessageA(hwnd_, TBM_CLEARSEL, TRUE, 0);
         else SendMessageA(hwnd_, TBM_SETSEL, TRUE, MAKELPARAM(s.selection_start, s.selection_end));
-        SetPosition(s.position);
-        win32::SetFocusChild(parent, hwnd_);
+        SetPosition(s.range.position);
     }
     ~SystemTrackBar() override {
         RemoveWindowSubclass(hwnd_, KeyPreviewProc, 0);
         DestroyWindow(hwnd_);
     }
 
+    HWND Hwnd() const override { return hwnd_; }
     void SetBounds(const Bounds& bounds) override { MoveChild(hwnd_, bounds); }
     void SetPosition(int position) override {
         SendMessageA(hwnd_, TBM_SETPOS, TRUE, position);
@@ -132,10 +133,16 @@ private:
     static LRESULT CALLBACK KeyPreviewProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                            DWORD_PTR self_data) {
         auto* self = reinterpret_cast<SystemTrackBar*>(self_data);
-        if (message == WM_KEYUP || message == WM_SYSKEYUP) {
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        if (down || message == WM_KEYUP || message == WM_SYSKEYUP) {
+            // The form's handler may close the form (and destroy this control) or swallow the key.
             auto key = std::uint16_t(wparam);
-            win32::Guarded([&] { win32::Events(self->parent_).KeyUp(key, win32::ShiftState(), true); });
-            if (!IsWindow(hwnd)) return 0;
+            WindowEvents& form = win32::Events(self->parent_);
+            Guarded([&] {
+                if (down) form.KeyDown(key, win32::ShiftState(), true);
+                else form.KeyUp(key, win32::ShiftState(), true);
+            });
+            if (!IsWindow(hwnd) || key == 0) return 0;
         }
         if (message == WM_MOUSEWHEEL) {
             const int before = self->GetPosition();

@@ -1,10 +1,12 @@
 // Win32 backend: form windows. Each form is a top-level window owned by the application
 // window; size changes are reported from WM_WINDOWPOSCHANGED (WM_SIZE carries only the
 // client size and does not come when just the outer size changes), paints blit the
-// form's pixel buffer, and keys (Win32's virtual-key codes are the toolkit's), the
-// pointer, the focus, close requests, the size limits (WM_GETMINMAXINFO) and the changes
-// of screen density (WM_GETDPISCALEDSIZE, WM_DPICHANGED) go to the form. The invisible
-// borders come from the desktop window manager's visible frame against the window rectangle.
+// form's pixel buffer, and keys (Win32's virtual-key codes are the toolkit's; a key the
+// form swallows gets no default handling), the pointer, the focus, close requests,
+// minimising, the size limits (WM_GETMINMAXINFO) and the changes of screen density
+// (WM_GETDPISCALEDSIZE, WM_DPICHANGED) go to the form. An exception escaping the form's
+// handling of a message is reported once, in the window procedure. The invisible borders
+// come from the desktop window manager's visible frame against the window rectangle.
 #include <windows.h>
 #include <dwmapi.h>
 #include <windowsx.h>
@@ -21,22 +23,40 @@ namespace {
 SizeLimits::Point ToPoint(POINT p) { return {int(p.x), int(p.y)}; }
 POINT ToPOINT(SizeLimits::Point p) { return {p.x, p.y}; }
 
+// The window system draws every frame here (Traits), and the application window carries
+// the taskbar entry, so frame_owner and taskbar_entry ask for nothing of their own. The
+// window menu and the close button are one thing on Win32, the system menu.
 DWORD WindowStyleBits(const WindowStyle& s) {
     DWORD style = WS_CAPTION | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-    if (s.frame == Frame::Sizeable) style |= WS_THICKFRAME;
-    if (s.system_menu) style |= WS_SYSMENU;
-    if (s.minimize_box) style |= WS_MINIMIZEBOX;
-    if (s.maximize_box) style |= WS_MAXIMIZEBOX;
+    if (s.resizable) style |= WS_THICKFRAME;
+    if (s.window_menu || s.close_button) style |= WS_SYSMENU;
+    if (s.minimize_button) style |= WS_MINIMIZEBOX;
+    if (s.maximize_button) style |= WS_MAXIMIZEBOX;
     return style;
 }
 
 DWORD ExtendedStyleBits(const WindowStyle& s) {
     DWORD ex = 0;
-    if (s.frame == Frame::Dialog) ex |= WS_EX_DLGMODALFRAME;
-    if (s.topmost) ex |= WS_EX_TOPMOST;
-    if (s.layered) ex |= WS_EX_LAYERED;
+    if (s.win32.dialog_frame) ex |= WS_EX_DLGMODALFRAME;
+    if (s.kept_above) ex |= WS_EX_TOPMOST;
+    if (s.constant_opacity) ex |= WS_EX_LAYERED;
     return ex;
 }
+
+// BeginPaint and EndPaint, paired whatever happens between them.
+class PaintScope {
+public:
+    explicit PaintScope(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &paint_)) {}
+    ~PaintScope() { EndPaint(hwnd_, &paint_); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
 
 class FormWindow final : public Window {
 public:
@@ -69,22 +89,33 @@ public:
         if (activate) SetForegroundWindow(hwnd_);
     }
     void Hide() override { ShowWindow(hwnd_, SW_HIDE); }
-    void Minimize() override { ShowWindow(hwnd_, SW_MINIMIZE); }
+    void Minimize() override {
+        if (IsWindowVisible(hwnd_) && !IsIconic(hwnd_)) ShowWindow(hwnd_, SW_MINIMIZE);
+    }
+    void Restore() override {
+        if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+    }
+    void SetFocusChild(ChildWindow* child) override {
+        const auto* native = dynamic_cast<win32::NativeChild*>(child);
+        focus_child_ = native ? native->Hwnd() : nullptr;
+    }
     void Invalidate() override { InvalidateRect(hwnd_, nullptr, FALSE); }
 
     HWND hwnd() const { return hwnd_; }
     WindowEvents& events() { return events_; }
-    void set_focus_child(HWND child) { focus_child_ = child; }
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT Key(UINT message, WPARAM wparam, LPARAM lparam);
+    void ReportMinimised(WPARAM size_type);
     void ReportBounds();
     void Paint();
     void ReportSizeLimits(MINMAXINFO& info, bool& handled);
 
     HWND hwnd_ = nullptr;
     HWND focus_child_ = nullptr;
+    bool minimised_ = false;  // as last reported
     WindowEvents& events_;
 };
 
@@ -119,13 +150,18 @@ LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcA(hwnd, message, wparam, lparam);
     if (message == WM_NCDESTROY) SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-    return self->Handle(message, wparam, lparam);
+    LRESULT result = 0;  // what a message answered by the form returns when its handling failed
+    Guarded([&] { result = self->Handle(message, wparam, lparam); });
+    return result;
 }
 
 LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_WINDOWPOSCHANGED:
-            win32::Guarded([&] { ReportBounds(); });
+            ReportBounds();
+            break;
+        case WM_SIZE:
+            ReportMinimised(wparam);
             break;
         case WM_PAINT:
             Paint();
@@ -133,42 +169,35 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND:
             return 1;  // every paint covers the whole client area
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: {
-            auto key = std::uint16_t(wparam);
-            win32::Guarded([&] { events_.KeyDown(key, win32::ShiftState(), false); });
-            break;
-        }
+        case WM_SYSKEYDOWN:
         case WM_KEYUP:
-        case WM_SYSKEYUP: {
-            auto key = std::uint16_t(wparam);
-            win32::Guarded([&] { events_.KeyUp(key, win32::ShiftState(), false); });
-            break;
-        }
+        case WM_SYSKEYUP:
+            return Key(message, wparam, lparam);
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN: {
             const PointerButton button = message == WM_LBUTTONDOWN ? PointerButton::Left : PointerButton::Other;
-            win32::Guarded([&] { events_.PointerDown(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), button); });
+            events_.PointerDown(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), button);
             break;
         }
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
             const PointerButton button = message == WM_LBUTTONUP ? PointerButton::Left : PointerButton::Other;
-            win32::Guarded([&] { events_.PointerUp(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), button); });
+            events_.PointerUp(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), button);
             break;
         }
         case WM_MOUSEMOVE:
-            win32::Guarded([&] { events_.PointerMoved(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)); });
+            events_.PointerMoved(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
             break;
         case WM_MOUSEWHEEL: {
             POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};  // screen coordinates
             ScreenToClient(hwnd_, &at);
             const int notches = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA;
-            if (notches != 0) win32::Guarded([&] { events_.Wheel(int(at.x), int(at.y), notches); });
+            if (notches != 0) events_.Wheel(int(at.x), int(at.y), notches);
             break;
         }
         case WM_ACTIVATE: {
             const bool active = LOWORD(wparam) != WA_INACTIVE;
-            win32::Guarded([&] { events_.FocusChanged(active); });
+            events_.FocusChanged(active);
             if (active && focus_child_) {
                 SetFocus(focus_child_);
                 return 0;
@@ -180,31 +209,28 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_CTLCOLORSTATIC:
         case WM_HSCROLL:
-            if (auto* child = win32::ReflectingChild::From(reinterpret_cast<HWND>(lparam))) {
-                LRESULT result = 0;
-                win32::Guarded([&] { result = child->Reflect(message, wparam, lparam); });
-                return result;
-            }
+            if (auto* child = win32::NativeChild::From(reinterpret_cast<HWND>(lparam)))
+                return child->Reflect(message, wparam, lparam);
             break;
         case WM_CLOSE:
-            win32::Guarded([&] { events_.CloseRequested(); });
+            events_.CloseRequested();
             return 0;
         case WM_GETDPISCALEDSIZE: {
             auto& size = *reinterpret_cast<SIZE*>(lparam);
             int width = int(size.cx), height = int(size.cy);
-            win32::Guarded([&] { events_.SizeForDensity(int(LOWORD(wparam)), width, height); });
+            events_.SizeForDensity(int(LOWORD(wparam)), width, height);
             size.cx = width, size.cy = height;
             return TRUE;
         }
         case WM_DPICHANGED: {
             const RECT& r = *reinterpret_cast<const RECT*>(lparam);
             const Bounds suggested{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
-            win32::Guarded([&] { events_.DensityChanged(int(HIWORD(wparam)), suggested); });
+            events_.DensityChanged(int(HIWORD(wparam)), suggested);
             return 0;
         }
         case WM_GETMINMAXINFO: {
             bool handled = false;
-            win32::Guarded([&] { ReportSizeLimits(*reinterpret_cast<MINMAXINFO*>(lparam), handled); });
+            ReportSizeLimits(*reinterpret_cast<MINMAXINFO*>(lparam), handled);
             if (handled) return 0;
             break;
         }
@@ -234,6 +260,23 @@ FrameInsets FormWindow::GetInvisibleBorders() const {
     return inside ? borders : FrameInsets{};
 }
 
+// A key the form swallowed (set to 0) gets no default handling: no Alt+F4, no menu key.
+LRESULT FormWindow::Key(UINT message, WPARAM wparam, LPARAM lparam) {
+    auto key = std::uint16_t(wparam);
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) events_.KeyDown(key, win32::ShiftState(), false);
+    else events_.KeyUp(key, win32::ShiftState(), false);
+    return key == 0 ? 0 : DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+// WM_SIZE says whether the window was minimised, or restored or maximised from it.
+void FormWindow::ReportMinimised(WPARAM size_type) {
+    const bool minimised = size_type == SIZE_MINIMIZED;
+    if (minimised == minimised_ || (size_type != SIZE_MINIMIZED && size_type != SIZE_RESTORED && size_type != SIZE_MAXIMIZED))
+        return;
+    minimised_ = minimised;
+    events_.MinimisedChanged(minimised);
+}
+
 void FormWindow::ReportBounds() {
     int cw = 0, ch = 0;
     GetClientSize(cw, ch);
@@ -253,22 +296,19 @@ void FormWindow::ReportSizeLimits(MINMAXINFO& info, bool& handled) {
 }
 
 void FormWindow::Paint() {
-    PAINTSTRUCT ps;
-    const HDC dc = BeginPaint(hwnd_, &ps);
-    win32::Guarded([&] {
-        events_.Paint([dc](const raster::PixelBuffer& buffer) {
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof info.bmiHeader;
-            info.bmiHeader.biWidth = buffer.width;
-            info.bmiHeader.biHeight = -buffer.height;  // top-down
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
-            SetDIBitsToDevice(dc, 0, 0, DWORD(buffer.width), DWORD(buffer.height), 0, 0, 0, UINT(buffer.height),
-                              buffer.pixels.data(), &info, DIB_RGB_COLORS);
-        });
+    const PaintScope paint(hwnd_);
+    const HDC dc = paint.dc();
+    events_.Paint([dc](const raster::PixelBuffer& buffer) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = buffer.width;
+        info.bmiHeader.biHeight = -buffer.height;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, 0, 0, DWORD(buffer.width), DWORD(buffer.height), 0, 0, 0, UINT(buffer.height),
+                          buffer.pixels.data(), &info, DIB_RGB_COLORS);
     });
-    EndPaint(hwnd_, &ps);
 }
 
 }  // namespace
@@ -277,13 +317,12 @@ namespace win32 {
 
 HWND Handle(Window& form) { return static_cast<FormWindow&>(form).hwnd(); }
 WindowEvents& Events(Window& form) { return static_cast<FormWindow&>(form).events(); }
-void SetFocusChild(Window& form, HWND child) { static_cast<FormWindow&>(form).set_focus_child(child); }
 
 }  // namespace win32
 
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) {
     auto window = std::make_unique<FormWindow>(style, outer, events);
-    if (style.frame == Frame::Dialog) {
+    if (style.win32.dialog_frame) {
         // A dialog frame moves and closes; nothing else.
         const HMENU menu = GetSystemMenu(window->hwnd(), FALSE);
         for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);

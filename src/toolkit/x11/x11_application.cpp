@@ -7,6 +7,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +44,7 @@ std::map<::Window, EventTarget*>& Targets() {
     static auto* targets = new std::map<::Window, EventTarget*>;
     return *targets;
 }
+std::string resource_name, resource_class;  // WM_CLASS
 bool quit_requested = false;
 bool sync_available = false;
 bool errors_expected = false;  // while reading other clients' windows, which may be gone
@@ -237,17 +240,8 @@ const Atoms& GetAtoms() { return atoms; }
 void Register(::Window window, EventTarget& target) { Targets()[window] = &target; }
 void Unregister(::Window window) { Targets().erase(window); }
 
-void GroupIconified(const EventTarget& from) {
-    for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
-        if (target != &from) target->FollowIconified();
-}
-
-void GroupRestored(const EventTarget& from) {
-    for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
-        if (target != &from) target->FollowRestored();
-}
-
-void ReportException(const std::exception& e) { ShowError(program_name, e.what()); }
+const std::string& ResourceName() { return resource_name; }
+const std::string& ResourceClass() { return resource_class; }
 
 const std::vector<long>& Icon() {
     static const std::vector<long> icon = DecodeIcon();
@@ -301,8 +295,28 @@ void SetAtoms(::Window window, Atom property, const Atom* values, int count) {
 
 using namespace x11;
 
-void CreateApplicationWindow(const std::string& title, std::function<void()>) {
+void ReportException(const std::exception& e) { ShowError(program_name, e.what()); }
+
+namespace {
+
+// The class the X resources give a program is its name with the first letter in capitals.
+std::string ResourceClassOf(const std::string& name) {
+    std::string cls = name;
+    if (!cls.empty()) cls[0] = char(std::toupper(static_cast<unsigned char>(cls[0])));
+    return cls;
+}
+
+}  // namespace
+
+WindowSystemTraits Traits() { return {.application_window_in_taskbar = false, .frame_known_at_creation = false}; }
+
+// X11 has no window that stands for the application in a taskbar and nothing asks the
+// group as a whole to close, so `close_requested` is never run.
+void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()>) {
+    const std::string& title = application.title;
     program_name = (new std::string(title))->c_str();  // kept for the life of the process
+    resource_name = title;
+    resource_class = ResourceClassOf(title);
     const char* name = std::getenv("DISPLAY");
     display = XOpenDisplay(nullptr);
     if (!display) throw Error("cannot open display " + std::string(name && *name ? name : "(DISPLAY is not set)"));
@@ -319,7 +333,7 @@ void CreateApplicationWindow(const std::string& title, std::function<void()>) {
     // The group leader carries what the window manager shows for the application as a
     // whole; it is never mapped.
     leader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XClassHint class_hint{const_cast<char*>("orvanthelix"), const_cast<char*>("Orvanthelix")};
+    XClassHint class_hint{resource_name.data(), resource_class.data()};
     XSetClassHint(display, leader, &class_hint);
     XStoreName(display, leader, title.c_str());
 }
@@ -384,7 +398,9 @@ int PixelsPerInchAt(int, int) {
 // The classic Windows face and text colours, which the artwork and the layout are made for.
 std::uint32_t SystemColor(SystemColour colour) { return colour == SystemColour::ButtonFace ? 0xF0F0F0 : 0x000000; }
 
-std::string ExecutableTitle() { return "orvanthelix"; }
+// The name the program was started as (argv[0] without its folder), as Win32 takes the
+// executable's file name.
+std::string ExecutableTitle() { return program_invocation_short_name; }
 
 std::string_view Resource(const std::string& name) {
     const EmbeddedResource* r = FindResource(name);

@@ -10,6 +10,7 @@
 
 // The toolkit's headers before Xlib's, whose macros (None, Bool, Status...) would clash.
 #include "Backend.h"
+#include "backend_guard.h"
 #include "drawn/drawn_controls.h"
 
 #include <X11/Xlib.h>
@@ -38,9 +39,6 @@ public:
     virtual void Handle(const XEvent& event) = 0;
     // Paints what was invalidated, once the queue is empty.
     virtual void PaintIfNeeded() = 0;
-    // Another form of the application was minimised or restored: follow it, if shown.
-    virtual void FollowIconified() = 0;
-    virtual void FollowRestored() = 0;
     // The desktop's density (Xft.dpi) changed while the program runs.
     virtual void FollowDensity(int pixels_per_inch) = 0;
 
@@ -50,9 +48,10 @@ protected:
 void Register(::Window window, EventTarget& target);
 void Unregister(::Window window);
 
-// Every form is minimised and restored with the others, as one application.
-void GroupIconified(const EventTarget& from);
-void GroupRestored(const EventTarget& from);
+// WM_CLASS of every window of the program: its name, and its class as X resources name
+// one (the name with its first letter in capitals).
+const std::string& ResourceName();
+const std::string& ResourceClass();
 
 drawn::TextService& Text();
 // This machine's name, for WM_CLIENT_MACHINE.
@@ -61,16 +60,6 @@ const std::string& HostName();
 bool SyncAvailable();
 // The program's icon as _NET_WM_ICON holds it, decoded from the embedded pictures once.
 const std::vector<long>& Icon();
-
-void ReportException(const std::exception& e);
-// Runs `handler`; an exception escaping it is reported on standard error and the loop goes on.
-template <class F> void Guarded(F&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ReportException(e);
-    }
-}
 
 // Up to `most` 32-bit items of a property of `type`; empty when the window has none.
 std::vector<long> GetLongs(::Window window, Atom property, Atom type, long most);

@@ -100,14 +100,14 @@ MotifHints MotifHintsFor(const WindowStyle& style) {
     constexpr long kFunctionsFlag = 1, kDecorationsFlag = 2;
     constexpr long kResize = 2, kMove = 4, kMinimizeFn = 8, kMaximizeFn = 16, kClose = 32;
     constexpr long kBorder = 2, kResizeHandles = 4, kTitle = 8, kMenu = 16, kMinimizeButton = 32, kMaximizeButton = 64;
-    if (style.layered) return {kDecorationsFlag, 0, 0, 0, 0};
-    const bool sizeable = style.frame == Frame::Sizeable;
+    if (style.frame_owner == FrameOwner::Toolkit) return {kDecorationsFlag, 0, 0, 0, 0};
+    const bool sizeable = style.resizable;
     MotifHints h;
     h.flags = kFunctionsFlag | kDecorationsFlag;
-    h.functions = kMove | kMinimizeFn | (sizeable ? kResize : 0) | (style.maximize_box ? kMaximizeFn : 0) |
-                  (style.system_menu ? kClose : 0);
-    h.decorations = kBorder | kTitle | (sizeable ? kResizeHandles : 0) | (style.system_menu && sizeable ? kMenu : 0) |
-                    (style.minimize_box ? kMinimizeButton : 0) | (style.maximize_box ? kMaximizeButton : 0);
+    h.functions = kMove | kMinimizeFn | (sizeable ? kResize : 0) | (style.maximize_button ? kMaximizeFn : 0) |
+                  (style.close_button ? kClose : 0);
+    h.decorations = kBorder | kTitle | (sizeable ? kResizeHandles : 0) | (style.window_menu ? kMenu : 0) |
+                    (style.minimize_button ? kMinimizeButton : 0) | (style.maximize_button ? kMaximizeButton : 0);
     return h;
 }
 

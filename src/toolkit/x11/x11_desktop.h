@@ -51,11 +51,10 @@ struct MotifHints {
     long flags = 0, functions = 0, decorations = 0, input_mode = 0, status = 0;
     bool operator==(const MotifHints&) const = default;
 };
-// What a window of `style` asks the window manager for. A self-framed window (one drawn
-// with one opacity) has no decorations at all. A decorated one has a title and a border,
-// a close button with the system menu, a window-menu icon only on a sizeable frame, the
-// minimise and maximise buttons its style names and resize handles only when sizeable;
-// it can always be minimised (the taskbar must still be able to) and moved.
+// What a window of `style` asks the window manager for. A window whose frame the toolkit
+// draws has no decorations at all. A decorated one has a title and a border, the window
+// menu and buttons its style names and resize handles only when resizable; it can always
+// be minimised (the taskbar must still be able to) and moved.
 MotifHints MotifHintsFor(const WindowStyle& style);
 
 }  // namespace orv::backend::x11

@@ -102,9 +102,12 @@ std::uint16_t VirtualKey(KeySym sym) {
     return 0;
 }
 
-unsigned Shift(unsigned state) {
-    return (state & ShiftMask ? unsigned(kShift) : 0u) | (state & Mod1Mask ? unsigned(kAlt) : 0u) |
-           (state & ControlMask ? unsigned(kCtrl) : 0u);
+vcl::TShiftState Shift(unsigned state) {
+    vcl::TShiftState shift;
+    if (state & ShiftMask) shift.Include(vcl::TShift::ssShift);
+    if (state & Mod1Mask) shift.Include(vcl::TShift::ssAlt);
+    if (state & ControlMask) shift.Include(vcl::TShift::ssCtrl);
+    return shift;
 }
 
 // The X server auto-repeats a held key as release-press pairs with one time stamp; such a
@@ -159,24 +162,32 @@ public:
     FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
     ~FormWindow() override;
 
-    Bounds GetBounds() const override { return bounds_; }
+    // Where the window is, frame included, as the form counts its bounds.
+    Bounds GetBounds() const override {
+        const auto [l, r, t, b] = Extents();
+        return {x_ - l, y_ - t, width_ + l + r, height_ + t + b};
+    }
     void SetBounds(const Bounds& outer) override;
-    void GetClientSize(int& width, int& height) const override { width = client_width_, height = client_height_; }
+    void GetClientSize(int& width, int& height) const override {
+        width = std::max(0, width_ - (SelfFramed() ? 2 * kBorder : 0));
+        height = std::max(0, height_ - (SelfFramed() ? 2 * kBorder + kCaption : 0));
+    }
     void SetCaption(const std::string& text) override;
     void SetAlpha(std::uint8_t alpha) override;
     void Show(bool activate) override;
     void Hide() override;
-    void Minimize() override { XIconifyWindow(Connection(), window_, DefaultScreen(Connection())); }
+    void Minimize() override;
+    void Restore() override;
+    // The form hands its keys to the controls it draws itself; nothing to tell the server.
+    void SetFocusChild(ChildWindow*) override {}
     void Invalidate() override { dirty_ = true; }
 
     void Handle(const XEvent& event) override;
     void PaintIfNeeded() override;
-    void FollowIconified() override;
-    void FollowRestored() override;
     void FollowDensity(int pixels_per_inch) override;
 
 private:
-    bool SelfFramed() const { return style_.layered; }
+    bool SelfFramed() const { return style_.frame_owner == FrameOwner::Toolkit; }
     int ClientLeft() const { return SelfFramed() ? kBorder : 0; }
     int ClientTop() const { return SelfFramed() ? kBorder + kCaption : 0; }
     void SetProtocolsAndHints(const Bounds& outer);
@@ -212,16 +223,14 @@ private:
     GC gc_ = nullptr;
     WindowStyle style_;
     WindowEvents& events_;
-    Bounds bounds_;
-    int width_ = 0, height_ = 0;  // of the X window
-    int client_width_ = 0, client_height_ = 0;
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the X window's, on the root
     std::array<int, 4> extents_ = kEstimatedExtents;
     Bounds placed_;  // the outer bounds the form last asked for
     std::string caption_;
     std::optional<long> opacity_;  // _NET_WM_WINDOW_OPACITY, none when opaque
     bool dirty_ = true, shown_ = false, mapped_ = false;
     bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
-    bool withdrawn_with_group_ = false;  // taken off the screen while another form is minimised
+    bool withdrawn_ = false;             // minimised without a taskbar entry: off the screen
     bool place_again_on_extents_ = false;
     bool moveresize_sent_ = false;  // a move or resize asked for while button 1 was down
     std::optional<Press> moveresize_waiting_;  // pressed while the pointer was frozen
@@ -238,9 +247,10 @@ private:
 };
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
-    : style_(style), events_(events), bounds_(outer), placed_(outer) {
+    : style_(style), events_(events), placed_(outer) {
     Display* d = Connection();
     const auto [l, r, t, b] = Extents();
+    x_ = outer.left + l, y_ = outer.top + t;
     width_ = std::max(1, outer.width - l - r), height_ = std::max(1, outer.height - t - b);
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask | KeyReleaseMask |
@@ -253,8 +263,6 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
     if (!gc_) throw Error("cannot create a graphics context for the window " + style.class_name);
     x11::Register(window_, *this);
     SetProtocolsAndHints(outer);
-    client_width_ = std::max(0, width_ - (SelfFramed() ? 2 * kBorder : 0));
-    client_height_ = std::max(0, height_ - (SelfFramed() ? 2 * kBorder + kCaption : 0));
 }
 
 FormWindow::~FormWindow() {
@@ -278,7 +286,8 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
         protocols.push_back(a.net_wm_sync_request);
     }
     XSetWMProtocols(d, window_, protocols.data(), int(protocols.size()));
-    XClassHint class_hint{const_cast<char*>("orvanthelix"), const_cast<char*>("Orvanthelix")};
+    XClassHint class_hint{const_cast<char*>(x11::ResourceName().c_str()),
+                          const_cast<char*>(x11::ResourceClass().c_str())};
     XSetClassHint(d, window_, &class_hint);
     // With the host and the pid, a desktop can offer to end the program when it hangs.
     char* host = const_cast<char*>(x11::HostName().c_str());
@@ -328,9 +337,8 @@ void FormWindow::CreateSyncCounters() {
 void FormWindow::SetStates() {
     const x11::Atoms& a = GetAtoms();
     std::vector<Atom> states;
-    if (style_.topmost) states.push_back(a.net_wm_state_above);
-    if (SelfFramed()) {
-        // The application's one taskbar entry is a decorated form's.
+    if (style_.kept_above) states.push_back(a.net_wm_state_above);
+    if (!style_.taskbar_entry) {
         states.push_back(a.net_wm_state_skip_taskbar);
         states.push_back(a.net_wm_state_skip_pager);
     }
@@ -348,7 +356,7 @@ void FormWindow::SetNormalHints(int x, int y, int width, int height) {
     hints.win_gravity = NorthWestGravity;
     hints.min_width = std::max(1, limits.min_track.x - l - r);
     hints.min_height = std::max(1, limits.min_track.y - t - b);
-    if (style_.frame == Frame::Dialog) {
+    if (!style_.resizable) {
         hints.flags |= PMaxSize;
         hints.min_width = hints.max_width = width;
         hints.min_height = hints.max_height = height;
@@ -363,7 +371,7 @@ void FormWindow::SetNormalHints(int x, int y, int width, int height) {
 void FormWindow::SetBounds(const Bounds& outer) {
     const auto [l, r, t, b] = Extents();
     const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
-    if (style_.frame == Frame::Dialog) SetNormalHints(outer.left, outer.top, width, height);
+    if (!style_.resizable) SetNormalHints(outer.left, outer.top, width, height);
     // North-west gravity: the position asked for is the frame's, the size the window's own.
     XMoveResizeWindow(Connection(), window_, outer.left, outer.top, unsigned(width), unsigned(height));
     placed_ = outer;
@@ -398,7 +406,7 @@ void FormWindow::ReassertOpacity() {
 
 void FormWindow::Show(bool activate) {
     shown_ = true;
-    withdrawn_with_group_ = false;
+    withdrawn_ = false;
     place_again_on_extents_ = true;
     SetStates();
     XMapRaised(Connection(), window_);
@@ -412,18 +420,18 @@ void FormWindow::Activate() {
 
 void FormWindow::Hide() {
     shown_ = false;
-    withdrawn_with_group_ = false;
+    withdrawn_ = false;
     XWithdrawWindow(Connection(), window_, DefaultScreen(Connection()));
     XFlush(Connection());
 }
 
-// A form with a taskbar entry is minimised with the group; one without (the self-framed
-// window) leaves the screen instead, since it has no entry to come back from and some
-// window managers (mutter) will not minimise a window that skips the taskbar.
-void FormWindow::FollowIconified() {
-    if (!shown_ || minimised_ || withdrawn_with_group_) return;
-    if (SelfFramed()) {
-        withdrawn_with_group_ = true;
+// A window with a taskbar entry is iconified; one without leaves the screen instead, since
+// it has no entry to come back from and some window managers (mutter) will not minimise a
+// window that skips the taskbar. It is mapped again, its states set anew, by Restore.
+void FormWindow::Minimize() {
+    if (!shown_ || minimised_ || withdrawn_) return;
+    if (!style_.taskbar_entry) {
+        withdrawn_ = true;
         XWithdrawWindow(Connection(), window_, DefaultScreen(Connection()));
     } else {
         XIconifyWindow(Connection(), window_, DefaultScreen(Connection()));
@@ -432,8 +440,8 @@ void FormWindow::FollowIconified() {
 
 // A window manager that keeps a minimised window mapped restores it when asked to
 // activate it; the others when it is mapped again.
-void FormWindow::FollowRestored() {
-    if (std::exchange(withdrawn_with_group_, false)) {
+void FormWindow::Restore() {
+    if (std::exchange(withdrawn_, false)) {
         place_again_on_extents_ = true;
         SetStates();
         XMapRaised(Connection(), window_);
@@ -448,9 +456,10 @@ void FormWindow::FollowDensity(int pixels_per_inch) {
     // Where the window is now, asked of the server: the last report may have been read
     // while the window manager was still placing its frame, and the form keeps its place.
     Report();
-    int width = bounds_.width, height = bounds_.height;
+    const Bounds now = GetBounds();
+    int width = now.width, height = now.height;
     events_.SizeForDensity(pixels_per_inch, width, height);
-    events_.DensityChanged(pixels_per_inch, {bounds_.left, bounds_.top, width, height});
+    events_.DensityChanged(pixels_per_inch, {now.left, now.top, width, height});
 }
 
 void FormWindow::Handle(const XEvent& e) {
@@ -498,7 +507,7 @@ void FormWindow::OnMapped() {
     mapped_ = true;
     // mutter and muffin mishandle a toggle of ABOVE; an add is safe everywhere.
     const Atom above = GetAtoms().net_wm_state_above;
-    if (style_.topmost) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(above), 0, 1, 0});
+    if (style_.kept_above) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(above), 0, 1, 0});
     ReassertOpacity();
     opacity_after_paint_ = true;
 }
@@ -542,17 +551,14 @@ void FormWindow::OnFrameDrawn(const XClientMessageEvent& e) {
     }
 }
 
-// Where the window is now, frame included, as the form counts its bounds.
+// Where the window is now, asked of the server, reported to the form.
 void FormWindow::Report() {
-    int x = 0, y = 0;
     ::Window child = 0;
-    XTranslateCoordinates(Connection(), window_, x11::Root(), 0, 0, &x, &y, &child);
-    const auto [l, r, t, b] = Extents();
-    bounds_ = {x - l, y - t, width_ + l + r, height_ + t + b};
-    client_width_ = std::max(0, width_ - (SelfFramed() ? 2 * kBorder : 0));
-    client_height_ = std::max(0, height_ - (SelfFramed() ? 2 * kBorder + kCaption : 0));
+    XTranslateCoordinates(Connection(), window_, x11::Root(), 0, 0, &x_, &y_, &child);
     dirty_ = true;
-    events_.BoundsChanged(bounds_, client_width_, client_height_);
+    int client_width = 0, client_height = 0;
+    GetClientSize(client_width, client_height);
+    events_.BoundsChanged(GetBounds(), client_width, client_height);
 }
 
 void FormWindow::OnProperty(const XPropertyEvent& e) {
@@ -574,12 +580,13 @@ void FormWindow::OnFrameExtents() {
     const bool changed = extents != std::exchange(extents_, extents);
     Report();
     if (!shown_ || !std::exchange(place_again_on_extents_, false) || !changed) return;
-    if (bounds_.left != placed_.left || bounds_.top != placed_.top)
+    const Bounds now = GetBounds();
+    if (now.left != placed_.left || now.top != placed_.top)
         XMoveWindow(Connection(), window_, placed_.left, placed_.top);
 }
 
 // Minimised: WM_STATE iconic, or _NET_WM_STATE_HIDDEN where the window manager keeps the
-// window mapped; restored: WM_STATE normal again without HIDDEN. The other forms follow.
+// window mapped; restored: WM_STATE normal again without HIDDEN. Reported to the form.
 void FormWindow::FollowMinimisedState() {
     const x11::Atoms& a = GetAtoms();
     const std::vector<long> wm_state = x11::GetLongs(window_, a.wm_state, a.wm_state, 1);
@@ -588,10 +595,10 @@ void FormWindow::FollowMinimisedState() {
     const bool normal = !wm_state.empty() && wm_state[0] == NormalState;
     if (!minimised_ && (iconic || (hidden && normal))) {
         minimised_ = true;
-        x11::GroupIconified(*this);
+        events_.MinimisedChanged(true);
     } else if (minimised_ && normal && !hidden) {
         minimised_ = false;
-        x11::GroupRestored(*this);
+        events_.MinimisedChanged(false);
     }
 }
 
@@ -734,7 +741,9 @@ void FormWindow::DrawFrame() {
     // The other three sides of the frame.
     Display* d = Connection();
     XSetForeground(d, gc_, kFrameColour);
-    const int client_bottom = kBorder + kCaption + client_height_;
+    int client_width = 0, client_height = 0;
+    GetClientSize(client_width, client_height);
+    const int client_bottom = kBorder + kCaption + client_height;
     XFillRectangle(d, window_, gc_, 0, kBorder + kCaption, kBorder, unsigned(std::max(0, height_ - kBorder - kCaption)));
     XFillRectangle(d, window_, gc_, w - kBorder, kBorder + kCaption, kBorder,
                    unsigned(std::max(0, height_ - kBorder - kCaption)));
@@ -750,7 +759,7 @@ std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds&
 }
 
 void OuterSizeForClient(const WindowStyle& style, int, int& width, int& height) {
-    if (style.layered) {
+    if (style.frame_owner == FrameOwner::Toolkit) {
         width += 2 * kBorder, height += 2 * kBorder + kCaption;
         return;
     }
