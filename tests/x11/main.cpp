@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/process.h"
 #include "peer.h"
 
 namespace orv::x11 {
@@ -23,6 +24,10 @@ std::string ruler_title(int width, int height) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // A good run of a program says nothing on its standard error.
+    orv::x11::Process::on_standard_error([](const std::string& program, const std::string& text) {
+        ADD_FAILURE() << program << " wrote to its standard error:\n" << text;
+    });
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--peer=", 0) == 0) {
