@@ -1,4 +1,5 @@
 // The X11 tests' entry point: GoogleTest's flags, then --peer=PATH and/or --program=PATH.
+// A program that writes to its standard error fails the test that started it.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The driver and the private desktop, proven against the bare peer: where its windows
 // start on several desktops, what the window manager and a compositor make of them, a
 // resize by the driver and by a real drag, the ways it ends, input reaching a window,
-// and the driver's errors naming what failed.
+// the driver's errors naming what failed, and a program's standard error handed on.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -7,9 +7,19 @@
 
 namespace orv::backend::x11 {
 
-const std::vector<ExpectedError> kExpectedErrors = {
+namespace {
+
+// The request and the error of each expected one. Constant data, not an object with a
+// destructor: errors may still come while the program exits.
+struct ExpectedError {
+    Expected which;
+    int request_code, error_code;
+};
+constexpr ExpectedError kExpectedErrors[] = {
     {Expected::AnotherClientsWindowGone, X_GetProperty, BadWindow},
 };
+
+}  // namespace
 
 std::string Describe(const Refusal& r) {
     std::string text = "request " + std::to_string(r.request_code) + "." + std::to_string(r.minor_code);

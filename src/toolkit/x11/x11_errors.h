@@ -31,13 +31,7 @@ enum class Expected : unsigned {
     // reserves nothing.
     AnotherClientsWindowGone = 1u << 0,
 };
-constexpr Expected operator|(Expected a, Expected b) { return Expected(unsigned(a) | unsigned(b)); }
 
-struct ExpectedError {
-    Expected which;
-    int request_code, error_code;
-};
-extern const std::vector<ExpectedError> kExpectedErrors;
 // The ones expected anywhere, not only inside a trap that names them.
 constexpr Expected kExpectedAnywhere = Expected::Nothing;
 
