@@ -180,21 +180,45 @@ TEST_F(DesktopManners, BothWindowsNameTheirHostAndProcessAndTheProtocolsTheySpea
     }
 }
 
-// A window manager's ping comes back to the root with the root as its window.
+// Pings `w` as a window manager does: whether the answer, to the root about the root,
+// came back within three seconds.
+bool answers_ping(Connection& x, RootListener& root, Window w, long stamp) {
+    send_wm_protocol(x, w, "_NET_WM_PING", stamp, long(w));
+    XFlush(x.display());
+    const auto answered = [&] {
+        for (const XClientMessageEvent& e : root.heard("WM_PROTOCOLS", x.root()))
+            if (Atom(e.data.l[0]) == x.atom("_NET_WM_PING") && e.data.l[1] == stamp && Window(e.data.l[2]) == w)
+                return true;
+        return false;
+    };
+    return root.wait_for(answered, 3000ms);
+}
+
 TEST_F(DesktopManners, AnswersAPingOnEitherWindow) {
     RootListener root;
     long stamp = 4711;
-    for (Window w : {ruler, panel}) {
-        send_wm_protocol(x, w, "_NET_WM_PING", ++stamp, long(w));
-        XFlush(x.display());
-        const auto answered = [&] {
-            for (const XClientMessageEvent& e : root.heard("WM_PROTOCOLS", x.root()))
-                if (Atom(e.data.l[0]) == x.atom("_NET_WM_PING") && e.data.l[1] == stamp && Window(e.data.l[2]) == w)
-                    return true;
-            return false;
-        };
-        EXPECT_TRUE(root.wait_for(answered, 3000ms)) << "no answer to the ping on " << hex(w);
-    }
+    for (Window w : {ruler, panel}) EXPECT_TRUE(answers_ping(x, root, w, ++stamp)) << "no answer to the ping on " << hex(w);
+}
+
+// A grab of the keyboard (a window manager's move, a menu) takes the focus and gives it
+// back: the slider keeps its focus look throughout, since nothing else changed.
+TEST_F(DesktopManners, AKeyboardGrabLeavesTheSlidersFocusAlone) {
+    activate(x, panel);
+    const Rect p = geometry(x, panel);
+    const Rect corner{p.x, p.y + 36, 1, 1};  // of the dotted rectangle round the slider
+    const auto focus_drawn = [&] { return channel_distance(screenshot(x, corner).at(0, 0), 0x000000) <= 8; };
+    ASSERT_TRUE(wait_until(x, focus_drawn, 3000ms)) << "the slider's focus look before the grab";
+    RootListener root;
+    // Two answers in a row: the program has taken in what came before the first ping, and
+    // the second comes after what it drew for that.
+    long stamp = 815;
+    const auto settled = [&] { return answers_ping(x, root, panel, ++stamp) && answers_ping(x, root, panel, ++stamp); };
+    ASSERT_EQ(XGrabKeyboard(x.display(), x.root(), False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(focus_drawn()) << "while the keyboard is grabbed";
+    XUngrabKeyboard(x.display(), CurrentTime);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(focus_drawn()) << "once the grab is over";
 }
 
 // The panel's dialog frame: title, border and close only; the ruler draws its own.

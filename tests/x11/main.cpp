@@ -1,9 +1,11 @@
 // The X11 tests' entry point: GoogleTest's flags, then --peer=PATH and/or --program=PATH.
+// A program that writes to its standard error fails the test that started it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "driver/process.h"
 #include "peer.h"
 
 namespace orv::x11 {
@@ -23,6 +25,10 @@ std::string ruler_title(int width, int height) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // A good run of a program says nothing on its standard error.
+    orv::x11::Process::on_standard_error([](const std::string& program, const std::string& text) {
+        ADD_FAILURE() << program << " wrote to its standard error:\n" << text;
+    });
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--peer=", 0) == 0) {

@@ -1,7 +1,7 @@
 // The driver and the private desktop, proven against the bare peer: where its windows
 // start on several desktops, what the window manager and a compositor make of them, a
 // resize by the driver and by a real drag, the ways it ends, input reaching a window,
-// and the driver's errors naming what failed.
+// the driver's errors naming what failed, and a program's standard error handed on.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/connection.h"
 #include "driver/input.h"
@@ -281,6 +284,22 @@ TEST(DriverErrors, NameWhatFailed) {
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.what << ": " << e.what();
         }
     }
+}
+
+// What a process writes to its standard error reaches the tests' handler when it is
+// destroyed, unless it was allowed; what it writes to its standard output does not.
+TEST(DriverErrors, WordsOnAProgramsStandardErrorAreHandedOn) {
+    std::vector<std::string> seen;
+    const Process::StandardErrorHandler tests_handler = Process::on_standard_error(
+        [&](const std::string& program, const std::string& text) { seen.push_back(program + ": " + text); });
+    for (const auto& [command, allowed] : {std::pair{"echo oops >&2; echo and more >&2", false},
+                                           {"echo fine", false}, {"echo diagnostic >&2", true}}) {
+        Process p{{"sh", "-c", command}};
+        if (allowed) p.allow_standard_error();
+        EXPECT_EQ(p.wait_exit(3000ms), 0) << command;
+    }
+    Process::on_standard_error(tests_handler);
+    EXPECT_EQ(seen, std::vector<std::string>{"sh: oops\nand more\n"});
 }
 
 // With a compositor, the ruler over a solid background shows the blend of the two at

@@ -5,9 +5,11 @@
 // on the screen compared with the toolkit's own rendering of the text, the slider by
 // keys, pointer and wheel with the opacity following, minimising both windows as one,
 // and every way to end the program.
+#include <gtest/gtest.h>  // before Xlib, whose None would clash with it
+
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -480,10 +482,42 @@ const Ending endings[] = {
 INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, testing::ValuesIn(endings),
                          [](const testing::TestParamInfo<Ending>& i) { return std::string(i.param.name); });
 
+// While it lives, the server repeats a held key after 100 ms, every 10 ms; then as before.
+class FastKeyRepeat {
+public:
+    explicit FastKeyRepeat(Connection& x) : x_(x) {
+        XkbGetAutoRepeatRate(x_.display(), XkbUseCoreKbd, &delay_, &interval_);
+        XkbSetAutoRepeatRate(x_.display(), XkbUseCoreKbd, 100, 10);
+        XSync(x_.display(), False);
+    }
+    ~FastKeyRepeat() {
+        XkbSetAutoRepeatRate(x_.display(), XkbUseCoreKbd, delay_, interval_);
+        XSync(x_.display(), False);
+    }
+
+private:
+    Connection& x_;
+    unsigned delay_ = 660, interval_ = 40;
+};
+
+// A held key moves the slider again and again, as the server repeats it.
+TEST_F(ProgramTest, AHeldKeyRepeatsOnTheSlider) {
+    FastKeyRepeat repeat(x);
+    activate_panel();
+    input.press_key(XK_Right);
+    std::optional<std::uint32_t> seen;
+    EXPECT_TRUE(wait_until(x, [&] { return (seen = opacity(x, ruler)).value_or(0) >= 0x01010101u * 170; }, 3000ms))
+        << "from 150, one press held: " << (seen ? hex(*seen) : "opaque");
+    input.release_key(XK_Right);
+}
+
+// Esc ends the program when it is released: the releases of a held key's repeats are not
+// the user's.
 TEST_F(ProgramTest, HoldingEscDoesNothingUntilItIsReleased) {
+    FastKeyRepeat repeat(x);
     activate(x, ruler);
     input.press_key(XK_Escape);
-    EXPECT_FALSE(program.wait_exit(500ms).has_value()) << "the program ended on the press";
+    EXPECT_FALSE(program.wait_exit(500ms).has_value()) << "the program ended while Esc was held";
     input.release_key(XK_Escape);
     EXPECT_EQ(wait_exit(), std::optional<int>(0));
 }

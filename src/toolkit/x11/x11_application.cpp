@@ -1,9 +1,9 @@
 // X11 backend, process-wide parts: the display connection, the application's group
 // leader (the program's class), its icon, the event loop, the primary monitor (RandR,
 // else Xinerama, else the root), its work area and the desktop's density, which is
-// watched on the root while the program runs; system colours, embedded resources and
-// error reports. The loop blocks in XNextEvent and paints only once the queue is empty:
-// no timers, no polling.
+// watched on the root while the program runs; system colours, embedded resources, and
+// the X errors: trapped around requests whose refusal matters, else reported once. The
+// loop blocks in XNextEvent and paints only once the queue is empty: no timers, no polling.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -23,6 +23,7 @@
 #include "x11/x11_backend.h"
 #include "x11/x11_desktop.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
@@ -47,7 +48,7 @@ std::map<::Window, EventTarget*>& Targets() {
 std::string resource_name, resource_class;  // WM_CLASS
 bool quit_requested = false;
 bool sync_available = false;
-bool errors_expected = false;  // while reading other clients' windows, which may be gone
+bool detectable_auto_repeat = false;
 int pixels_per_inch = 0;  // the desktop's density as last read; 0 until first asked
 
 // Losing the server is the end: say so and leave, never crash.
@@ -56,13 +57,35 @@ int OnIOError(Display*) {
     std::_Exit(1);
 }
 
-// A refused request reaches the loop as a message on standard error; the program goes on.
-int OnError(Display* d, XErrorEvent* e) {
-    if (errors_expected) return 0;
+// Never destroyed, as the error handler may run at exit.
+ErrorRules& Rules() {
+    static auto* rules = new ErrorRules;
+    return *rules;
+}
+
+void ReportRefusal(const Refusal& refusal) {
+    std::fprintf(stderr, "%s: the X server refused %s\n", program_name, Describe(refusal).c_str());
+}
+
+// The error and the request as Xlib names them, without asking the server.
+Refusal RefusalOf(Display* d, const XErrorEvent& e) {
+    Refusal r{e.serial, e.request_code, e.minor_code, e.error_code, {}, {}};
     char text[256] = {};
-    XGetErrorText(d, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: the X server refused request %d.%d: %s\n", program_name, e->request_code,
-                 e->minor_code, text);
+    XGetErrorText(d, e.error_code, text, sizeof text);
+    r.error_text = text;
+    if (e.request_code < 128) {  // the core protocol's; an extension's have no name here
+        char name[64] = {};
+        XGetErrorDatabaseText(d, "XRequest", std::to_string(e.request_code).c_str(), "", name, sizeof name);
+        r.request_name = name;
+    }
+    return r;
+}
+
+// A refused request is dropped when expected, caught by the trap open around it, or else
+// reported on standard error, once for each request and error; the program goes on.
+int OnError(Display* d, XErrorEvent* e) {
+    const Refusal refusal = RefusalOf(d, *e);
+    if (Rules().Route(refusal)) ReportRefusal(refusal);
     return 0;
 }
 
@@ -187,15 +210,12 @@ std::vector<Bounds> AsRectangles(const std::vector<long>& v) {
 std::vector<Strut> DockStruts() {
     std::vector<Strut> struts;
     const ::Window root = DefaultRootWindow(display);
-    XSync(display, False);
-    errors_expected = true;
+    ErrorTrap trap(Expected::AnotherClientsWindowGone);
     for (long client : GetLongs(root, atoms.net_client_list, XA_WINDOW, 4096)) {
         std::vector<long> v = GetLongs(::Window(client), atoms.net_wm_strut_partial, XA_CARDINAL, 12);
         if (v.size() != 12) v = GetLongs(::Window(client), atoms.net_wm_strut, XA_CARDINAL, 4);
         if (const std::optional<Strut> s = StrutFromValues(v, RootBounds())) struts.push_back(*s);
     }
-    XSync(display, False);
-    errors_expected = false;
     return struts;
 }
 
@@ -227,6 +247,21 @@ void OnRootProperty(const XPropertyEvent& e) {
 }
 
 }  // namespace
+
+ErrorTrap::ErrorTrap(Expected expected) : display_(Connection()) { Rules().Open(NextRequest(display_), expected); }
+
+ErrorTrap::~ErrorTrap() {
+    if (LastKnownRequestProcessed(display_) + 1 < NextRequest(display_)) XSync(display_, False);
+    if (const std::optional<Refusal> unchecked = Rules().Close()) ReportRefusal(*unchecked);
+}
+
+void ErrorTrap::Check(const std::string& what) {
+    XSync(display_, False);
+    if (const std::optional<Refusal> refusal = Rules().TakeCaught())
+        throw Error(what + ": the X server refused " + Describe(*refusal));
+}
+
+bool DetectableAutoRepeat() { return detectable_auto_repeat; }
 
 Display* Connection() {
     if (!display) throw Error("there is no connection to an X server yet");
@@ -330,9 +365,16 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
     // The root's properties: the desktop's resources (its density) may change while we run.
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     pixels_per_inch = DesktopDensity();
+    // A held key repeats as presses alone where Xkb can say so; else as release-press pairs.
+    Bool detectable = False;
+    detectable_auto_repeat = XkbSetDetectableAutoRepeat(display, True, &detectable) && detectable;
     // The group leader carries what the window manager shows for the application as a
     // whole; it is never mapped.
-    leader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    {
+        ErrorTrap trap;
+        leader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        trap.Check("cannot create the application's group leader window");
+    }
     XClassHint class_hint{resource_name.data(), resource_class.data()};
     XSetClassHint(display, leader, &class_hint);
     XStoreName(display, leader, title.c_str());
@@ -354,7 +396,10 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
         }
         XEvent event;
         XNextEvent(d, &event);
-        if (event.type == PropertyNotify && event.xany.window == DefaultRootWindow(d)) {
+        // The keyboard's mapping changed: told to every client, of no window in particular.
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+        } else if (event.type == PropertyNotify && event.xany.window == DefaultRootWindow(d)) {
             Guarded([&] { OnRootProperty(event.xproperty); });
         } else {
             const auto it = Targets().find(event.xany.window);

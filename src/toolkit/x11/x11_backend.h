@@ -12,6 +12,7 @@
 #include "Backend.h"
 #include "backend_guard.h"
 #include "drawn/drawn_controls.h"
+#include "x11/x11_errors.h"
 
 #include <X11/Xlib.h>
 
@@ -32,6 +33,27 @@ Display* Connection();
 const Atoms& GetAtoms();
 ::Window Root();
 ::Window GroupLeader();  // the application's unmapped window that every form belongs to
+
+// Catches the errors of the requests sent while it lives, which are otherwise reported on
+// standard error. Xlib hands out a new resource's id before the server has answered, so
+// a creation is checked with Check, which waits for the server's answers and throws
+// backend::Error naming `what` and the error. The errors `expected` names are dropped.
+// Closing waits for the answers too, and reports an error that nobody checked.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Expected expected = Expected::Nothing);
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    void Check(const std::string& what);
+
+private:
+    Display* display_;
+};
+
+// Whether the server sends a held key's repeats as presses alone (Xkb's detectable
+// auto-repeat), rather than as release-press pairs.
+bool DetectableAutoRepeat();
 
 // Where the event loop sends the events of one X window.
 class EventTarget {

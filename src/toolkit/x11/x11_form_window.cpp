@@ -84,6 +84,14 @@ unsigned ShapeFor(Direction d) {
     }
 }
 
+// A pointer shape of the cursor font; throws when the server refuses it.
+Cursor CreateCursor(unsigned shape) {
+    x11::ErrorTrap trap;
+    const Cursor cursor = XCreateFontCursor(Connection(), shape);
+    trap.Check("cannot create the pointer shape " + std::to_string(shape) + " of the cursor font");
+    return cursor;
+}
+
 std::uint16_t VirtualKey(KeySym sym) {
     switch (sym) {
         case XK_Escape: return vcl::VK_ESCAPE;
@@ -110,8 +118,8 @@ vcl::TShiftState Shift(unsigned state) {
     return shift;
 }
 
-// The X server auto-repeats a held key as release-press pairs with one time stamp; such a
-// release is not the user's.
+// Without Xkb's detectable auto-repeat, the X server auto-repeats a held key as
+// release-press pairs with one time stamp; such a release is not the user's.
 bool IsAutoRepeat(Display* d, const XKeyEvent& release) {
     if (XEventsQueued(d, QueuedAfterReading) == 0) return false;
     XEvent next;
@@ -119,7 +127,8 @@ bool IsAutoRepeat(Display* d, const XKeyEvent& release) {
     return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
 }
 
-// A client message about `window` to the window manager, through the root.
+// A client message about `window` to the window manager, through the root: every
+// request, and the answer to its ping.
 void SendToWindowManager(::Window window, Atom type, std::array<long, 5> data) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -256,13 +265,15 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask | KeyReleaseMask |
                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
     attributes.bit_gravity = NorthWestGravity;
-    window_ = XCreateWindow(d, x11::Root(), outer.left, outer.top, unsigned(width_), unsigned(height_), 0,
-                            CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBitGravity, &attributes);
-    if (!window_) throw Error("cannot create the window " + style.class_name);
-    gc_ = XCreateGC(d, window_, 0, nullptr);
-    if (!gc_) throw Error("cannot create a graphics context for the window " + style.class_name);
-    x11::Register(window_, *this);
+    {
+        x11::ErrorTrap trap;
+        window_ = XCreateWindow(d, x11::Root(), outer.left, outer.top, unsigned(width_), unsigned(height_), 0,
+                                CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBitGravity, &attributes);
+        gc_ = XCreateGC(d, window_, 0, nullptr);
+        trap.Check("cannot create the window " + style.class_name + " and its graphics context");
+    }
     SetProtocolsAndHints(outer);
+    x11::Register(window_, *this);  // once nothing more can throw
 }
 
 FormWindow::~FormWindow() {
@@ -324,10 +335,10 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
 void FormWindow::CreateSyncCounters() {
     XSyncValue zero;
     XSyncIntToValue(&zero, 0);
+    x11::ErrorTrap trap;
     sync_counter_ = XSyncCreateCounter(Connection(), zero);
     frame_counter_ = XSyncCreateCounter(Connection(), zero);
-    if (!sync_counter_ || !frame_counter_)
-        throw Error("cannot create a sync counter for the window " + style_.class_name);
+    trap.Check("cannot create the sync counters of the window " + style_.class_name);
     const long counters[2] = {long(sync_counter_), long(frame_counter_)};
     x11::SetCardinals(window_, GetAtoms().net_wm_sync_request_counter, counters, 2);
 }
@@ -492,7 +503,10 @@ void FormWindow::Handle(const XEvent& e) {
             break;
         case FocusIn:
         case FocusOut:
-            if (e.xfocus.detail != NotifyPointer) events_.FocusChanged(e.type == FocusIn);
+            // Not the focus that a grab takes and gives back (a window manager's move, a
+            // menu), nor the pointer's window's while the focus is elsewhere.
+            if (e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyPointer)
+                events_.FocusChanged(e.type == FocusIn);
             break;
         case ClientMessage:
             if (e.xclient.message_type == GetAtoms().wm_protocols) OnProtocol(e.xclient);
@@ -527,11 +541,9 @@ void FormWindow::OnProtocol(const XClientMessageEvent& e) {
     if (protocol == a.wm_delete_window) {
         events_.CloseRequested();
     } else if (protocol == a.net_wm_ping) {
-        // Answered to the root, as the window manager asks, to show the program is alive.
-        XEvent reply{};
-        reply.xclient = e;
-        reply.xclient.window = x11::Root();
-        XSendEvent(Connection(), x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+        // The same message back, about the root, to show the program is alive.
+        const long* l = e.data.l;
+        SendToWindowManager(x11::Root(), e.message_type, {l[0], l[1], l[2], l[3], l[4]});
     } else if (protocol == a.net_wm_sync_request && sync_counter_) {
         // The counter takes this value once the configure that follows is drawn; the
         // extended one where the window manager says it waits on that one.
@@ -630,10 +642,11 @@ void FormWindow::OnMotion(const XMotionEvent& e) {
         const unsigned shape = ShapeFor(HitTest(e.x, e.y, width_, height_));
         if (shape != cursor_shape_) {
             Display* d = Connection();
+            cursor_shape_ = shape;  // asked for once, even if refused
+            const Cursor cursor = CreateCursor(shape);
             if (cursor_) XFreeCursor(d, cursor_);
-            cursor_ = XCreateFontCursor(d, shape);
+            cursor_ = cursor;
             XDefineCursor(d, window_, cursor_);
-            cursor_shape_ = shape;
         }
     }
     events_.PointerMoved(e.x - ClientLeft(), e.y - ClientTop());
@@ -641,7 +654,7 @@ void FormWindow::OnMotion(const XMotionEvent& e) {
 
 void FormWindow::OnKey(const XKeyEvent& e, bool press) {
     Display* d = Connection();
-    if (!press && IsAutoRepeat(d, e)) return;
+    if (!press && !x11::DetectableAutoRepeat() && IsAutoRepeat(d, e)) return;
     XKeyEvent copy = e;
     std::uint16_t key = VirtualKey(XLookupKeysym(&copy, 0));
     if (key == 0) return;

@@ -79,10 +79,12 @@ std::optional<std::string> compositor_screenshot_command() { return setting("ORV
 Image compositor_screenshot(const std::string& command, const Rect& area) {
     TemporaryPng file;
     Process taker({"/bin/sh", "-c", command + " '" + file.path() + "'"});
+    taker.allow_standard_error();
     const std::optional<int> status = taker.wait_exit(20000ms);
     if (status != 0)
         throw DriverError("the screenshot command \"" + command + "\" " +
-                          (status ? "failed with exit code " + std::to_string(*status) : std::string("did not end")));
+                          (status ? "failed with exit code " + std::to_string(*status) : std::string("did not end")) +
+                          ": " + taker.standard_error());
     const png::DecodeResult png = png::decode(file.bytes());
     if (!png) throw DriverError("the screenshot command \"" + command + "\" wrote no PNG: " + png.message);
     return cut(png.image, area);

@@ -1,0 +1,66 @@
+// What the X11 backend does with an error the X server sends: drop it when it is one the
+// program provokes knowingly (the named list below), hand it to the error trap open
+// around the requests that caused it, or else report it once. Free of Xlib (only the
+// protocol's numbers), so that the rules are tested natively.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace orv::backend::x11 {
+
+// One refused request, as the server tells of it and Xlib names it.
+struct Refusal {
+    unsigned long serial = 0;  // of the request refused
+    int request_code = 0, minor_code = 0, error_code = 0;
+    std::string request_name;  // "X_GetProperty"; empty for an extension's request
+    std::string error_text;    // "BadWindow (invalid Window parameter)"
+};
+
+// "request 20.0 (X_GetProperty): BadWindow (invalid Window parameter)"
+std::string Describe(const Refusal& refusal);
+
+// The errors the program provokes knowingly and ignores, each where it may come.
+enum class Expected : unsigned {
+    Nothing = 0,
+    // Reading a property of a window another client owns (a dock's struts): the window may
+    // be destroyed between being listed in _NET_CLIENT_LIST and being read, and then
+    // reserves nothing.
+    AnotherClientsWindowGone = 1u << 0,
+};
+
+// The ones expected anywhere, not only inside a trap that names them.
+constexpr Expected kExpectedAnywhere = Expected::Nothing;
+
+bool IsExpected(const Refusal& refusal, Expected expected);
+
+// The error traps that are open, innermost last, and the errors reported so far. A trap
+// catches the errors of the requests sent while it is open (from its first serial on).
+class ErrorRules {
+public:
+    void Open(unsigned long first_serial, Expected expected);
+    // Closes the innermost trap: the first error it caught and nobody took, when it is to
+    // be reported now.
+    std::optional<Refusal> Close();
+    // The first error the innermost trap caught, which it no longer holds.
+    std::optional<Refusal> TakeCaught();
+    // Drops an expected error or gives it to its trap; true when it is to be reported now,
+    // which is only the first time the same request is refused with the same error.
+    bool Route(const Refusal& refusal);
+
+private:
+    bool FirstReport(const Refusal& refusal);
+
+    struct Trap {
+        unsigned long first_serial;
+        Expected expected;
+        std::optional<Refusal> caught;
+    };
+    std::vector<Trap> traps_;
+    std::set<std::tuple<int, int, int>> reported_;  // request, minor, error
+};
+
+}  // namespace orv::backend::x11
