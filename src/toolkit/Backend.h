@@ -161,12 +161,14 @@ public:
     virtual void SetAlpha(std::uint8_t alpha) = 0;
     virtual void Show(bool activate) = 0;
     virtual void Hide() = 0;
-    // Minimises a shown window, or restores one that was minimised; nothing otherwise. A
-    // window without a taskbar entry leaves the screen instead, since it has no entry to
-    // come back from, and comes back with Restore. Reported through MinimisedChanged.
+    // Minimize minimises a shown window and Restore brings back a minimised one; each does
+    // nothing otherwise. A window without a taskbar entry may leave the screen instead (X11),
+    // since it has no entry to come back from. Reported through MinimisedChanged.
     virtual void Minimize() = 0;
     virtual void Restore() = 0;
-    // The child that takes the keyboard whenever the window is activated; none by default.
+    // The child that takes the keyboard whenever the window is activated, where the window
+    // system gives the keyboard to native controls itself; until set, none. Controls the
+    // toolkit draws get their keys from the form instead.
     virtual void SetFocusChild(ChildWindow* child) = 0;
     virtual void Invalidate() = 0;
 };
@@ -236,7 +238,7 @@ struct TrackBarSettings {
     bool show_selection = true;
 };
 
-// The system's horizontal slider, ticks along the bottom.
+// A horizontal slider, ticks along the bottom: the system's, or one the backend draws.
 class TrackBar : public ChildWindow {
 public:
     virtual void SetPosition(int position) = 0;  // no change notification

@@ -98,7 +98,7 @@ raster::PixelBuffer FakeWindow::Paint() {
 }
 
 void FakeTrackBar::UserMoves(int position) {
-    settings.range.position = std::clamp(position, settings.range.min, settings.range.max);
+    settings.range.position = settings.range.Clamped(position);
     events.PositionChanged(settings.range.position);
 }
 

@@ -103,7 +103,7 @@ int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 Bounds WorkArea() {
     RECT r{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
-    return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+    return win32::BoundsOf(r);
 }
 
 // The monitor's own density where the system can tell it (Windows 8.1 and later), else

@@ -31,6 +31,9 @@ protected:
     ~NativeChild() = default;
 };
 
+// A system rectangle, by its edges, as the seam's bounds.
+inline Bounds BoundsOf(const RECT& r) { return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)}; }
+
 // The held modifier keys.
 inline vcl::TShiftState ShiftState() {
     vcl::TShiftState shift;

@@ -66,7 +66,7 @@ public:
     Bounds GetBounds() const override {
         RECT r{};
         GetWindowRect(hwnd_, &r);
-        return {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+        return win32::BoundsOf(r);
     }
     void SetBounds(const Bounds& b) override {
         win32::Check(SetWindowPos(hwnd_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE),
@@ -223,9 +223,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return TRUE;
         }
         case WM_DPICHANGED: {
-            const RECT& r = *reinterpret_cast<const RECT*>(lparam);
-            const Bounds suggested{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
-            events_.DensityChanged(int(HIWORD(wparam)), suggested);
+            events_.DensityChanged(int(HIWORD(wparam)), win32::BoundsOf(*reinterpret_cast<const RECT*>(lparam)));
             return 0;
         }
         case WM_GETMINMAXINFO: {
