@@ -9,8 +9,9 @@
 // as the truth. Failures of the window system throw backend::Error naming what failed.
 //
 // The backend keeps only what the window system itself holds for the whole process (on
-// Win32 the application's hidden owner window; on X11 the display connection); the
-// program's state stays in the toolkit.
+// Win32 the application's hidden owner window; on X11 the display connection), from
+// CreateApplicationWindow to CloseApplicationWindow; the program's state stays in the
+// toolkit.
 #pragma once
 
 #include <cstdint>
@@ -206,6 +207,11 @@ enum class SystemColour { ButtonFace, WindowText };
 // The application's own hidden window: the one taskbar entry, owner of every form.
 // `close_requested` runs when it is asked to close (from the taskbar).
 void CreateApplicationWindow(const std::string& title, std::function<void()> close_requested);
+// Gives back everything CreateApplicationWindow and the forms took from the window system
+// for the process: the application's window, the window classes, the connection. Called
+// once, after every form window has been destroyed; also after CreateApplicationWindow
+// failed part of the way.
+void CloseApplicationWindow();
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
 std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment,
                                    ControlEvents& events);

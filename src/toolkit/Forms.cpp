@@ -364,11 +364,8 @@ int TScreen::GetPixelsPerInch() const { return backend::PixelsPerInchAt(0, 0); }
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() {
-    for (TComponent* c : Components())
-        if (auto* form = dynamic_cast<TForm*>(c)) form->Hide();
-    DestroyComponents();  // the most recently created form first
-}
+// Run has shut down already, unless the program never ran it.
+TApplication::~TApplication() { Shutdown(); }
 
 void TApplication::Initialize() {
     if (initialized_) return;
@@ -380,14 +377,27 @@ void TApplication::Initialize() {
         });
     } catch (const std::exception& e) {
         ShowException(e);  // no window system to run on: say so, and end
+        Shutdown();        // with what was opened before the failure given back
         std::exit(1);
     }
 }
 
 void TApplication::Run() {
-    if (!main_form_ || terminated_) return;
-    main_form_->Show();
-    backend::RunMessageLoop([this] { DestroyReleasedForms(); });
+    if (main_form_ && !terminated_) {
+        main_form_->Show();
+        backend::RunMessageLoop([this] { DestroyReleasedForms(); });
+    }
+    Shutdown();
+}
+
+// Hidden first, so that no form is activated as the others go.
+void TApplication::Shutdown() {
+    DestroyReleasedForms();
+    for (TComponent* c : Components())
+        if (auto* form = dynamic_cast<TForm*>(c)) form->Hide();
+    DestroyComponents();  // the most recently created form first
+    main_form_ = nullptr;
+    if (initialized_ && !std::exchange(closed_, true)) backend::CloseApplicationWindow();
 }
 
 void TApplication::Release(TForm* form) {
@@ -412,6 +422,7 @@ void TApplication::FailCreate() {
     } catch (const std::exception& e) {
         ShowException(e);
     }
+    Shutdown();
     std::exit(1);
 }
 

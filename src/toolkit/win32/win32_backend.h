@@ -60,5 +60,7 @@ HWND Handle(Window& form);
 WindowEvents& Events(Window& form);
 // The control that takes the keyboard focus when the form is activated.
 void SetFocusChild(Window& form, HWND child);
+// Gives back the window classes the form windows registered, once none of them is left.
+void UnregisterFormClasses();
 
 }  // namespace orv::backend::win32

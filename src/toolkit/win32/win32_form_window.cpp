@@ -10,6 +10,7 @@
 #include <windowsx.h>
 
 #include <set>
+#include <utility>
 
 #include "Backend.h"
 #include "win32/win32_backend.h"
@@ -88,9 +89,10 @@ private:
     WindowEvents& events_;
 };
 
+std::set<std::string> registered_classes;  // one window class per form class, until the end
+
 void RegisterFormClass(const std::string& name, WNDPROC proc) {
-    static std::set<std::string> registered;
-    if (registered.count(name)) return;
+    if (registered_classes.count(name)) return;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -99,7 +101,7 @@ void RegisterFormClass(const std::string& name, WNDPROC proc) {
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.lpszClassName = name.c_str();
     win32::Check(RegisterClassExA(&wc) != 0, "cannot register the window class " + name);
-    registered.insert(name);
+    registered_classes.insert(name);
 }
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) : events_(events) {
@@ -278,6 +280,11 @@ namespace win32 {
 HWND Handle(Window& form) { return static_cast<FormWindow&>(form).hwnd(); }
 WindowEvents& Events(Window& form) { return static_cast<FormWindow&>(form).events(); }
 void SetFocusChild(Window& form, HWND child) { static_cast<FormWindow&>(form).set_focus_child(child); }
+
+void UnregisterFormClasses() {
+    for (const std::string& name : std::exchange(registered_classes, {}))
+        UnregisterClassA(name.c_str(), GetModuleHandleA(nullptr));
+}
 
 }  // namespace win32
 

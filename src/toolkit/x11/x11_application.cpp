@@ -1,5 +1,5 @@
 // X11 backend, process-wide parts: the display connection, the application's group
-// leader (the program's class), its icon, the event loop, the primary monitor (RandR,
+// leader (the program's class), its icon, the event loop, closing them all at the end, the primary monitor (RandR,
 // else Xinerama, else the root), its work area and the desktop's density, which is
 // watched on the root while the program runs; system colours, embedded resources and
 // error reports. The loop blocks in XNextEvent and paints only once the queue is empty:
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,13 +36,22 @@ namespace {
 Display* display = nullptr;
 Atoms atoms;
 ::Window leader = 0;
-const char* program_name = "orvanthelix";  // for the error handlers, which may run at exit
-// Never destroyed: the application object's forms close their windows at exit, after
-// this file's statics may be gone.
-std::map<::Window, EventTarget*>& Targets() {
-    static auto* targets = new std::map<::Window, EventTarget*>;
-    return *targets;
+// The application's title, for the error handlers' messages; a plain array, which lasts
+// as long as the process whatever the order statics go in.
+char program_name[64] = "orvanthelix";
+// What the backend holds for the program from CreateApplicationWindow to
+// CloseApplicationWindow. A plain pointer with no static destructor: an application that
+// never runs its loop closes the backend while the program's statics are destroyed.
+struct Held {
+    std::map<::Window, EventTarget*> targets;  // the windows the loop hands events to
+    std::unique_ptr<drawn::TextService> text;  // FreeType and fontconfig, opened when first needed
+};
+Held* held = nullptr;
+Held& Holdings() {
+    if (!held) throw Error("the X11 backend is not open");
+    return *held;
 }
+std::map<::Window, EventTarget*>& Targets() { return Holdings().targets; }
 bool quit_requested = false;
 bool sync_available = false;
 bool errors_expected = false;  // while reading other clients' windows, which may be gone
@@ -235,7 +245,9 @@ const Atoms& GetAtoms() { return atoms; }
 ::Window GroupLeader() { return leader; }
 
 void Register(::Window window, EventTarget& target) { Targets()[window] = &target; }
-void Unregister(::Window window) { Targets().erase(window); }
+void Unregister(::Window window) {
+    if (held) held->targets.erase(window);
+}
 
 void GroupIconified(const EventTarget& from) {
     for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
@@ -265,7 +277,8 @@ const std::string& HostName() {
 bool SyncAvailable() { return sync_available; }
 
 drawn::TextService& Text() {
-    static const std::unique_ptr<drawn::TextService> service = text::CreateFontconfigTextService();
+    std::unique_ptr<drawn::TextService>& service = Holdings().text;
+    if (!service) service = text::CreateFontconfigTextService();
     return *service;
 }
 
@@ -302,7 +315,8 @@ void SetAtoms(::Window window, Atom property, const Atom* values, int count) {
 using namespace x11;
 
 void CreateApplicationWindow(const std::string& title, std::function<void()>) {
-    program_name = (new std::string(title))->c_str();  // kept for the life of the process
+    std::snprintf(program_name, sizeof program_name, "%s", title.c_str());
+    held = new Held;
     const char* name = std::getenv("DISPLAY");
     display = XOpenDisplay(nullptr);
     if (!display) throw Error("cannot open display " + std::string(name && *name ? name : "(DISPLAY is not set)"));
@@ -322,6 +336,15 @@ void CreateApplicationWindow(const std::string& title, std::function<void()>) {
     XClassHint class_hint{const_cast<char*>("orvanthelix"), const_cast<char*>("Orvanthelix")};
     XSetClassHint(display, leader, &class_hint);
     XStoreName(display, leader, title.c_str());
+}
+
+// The forms' windows are gone by now; what is left goes back, the server's resources with
+// the connection.
+void CloseApplicationWindow() {
+    delete std::exchange(held, nullptr);
+    if (!display) return;
+    if (leader) XDestroyWindow(display, std::exchange(leader, 0));
+    XCloseDisplay(std::exchange(display, nullptr));
 }
 
 void RunMessageLoop(const std::function<void()>& after_each_event) {
