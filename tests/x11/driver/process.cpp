@@ -1,4 +1,5 @@
-// fork and exec, with exec's failure sent back through a pipe closed on exec.
+// fork and exec, with the failure of exec (or of opening the file for standard error) sent
+// back through a pipe closed on exec.
 #include "driver/process.h"
 
 #include <fcntl.h>
@@ -14,19 +15,28 @@ namespace orv::x11 {
 
 namespace {
 
-[[noreturn]] void exec_child(const std::vector<std::string>& argv, int report_fd) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
+// Sends errno to the parent and ends the child.
+[[noreturn]] void fail_child(int report_fd) {
     const int error = errno;
     (void)!write(report_fd, &error, sizeof error);
     _exit(127);
 }
 
+[[noreturn]] void exec_child(const std::vector<std::string>& argv, const std::string& errors, int report_fd) {
+    if (!errors.empty()) {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) fail_child(report_fd);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    fail_child(report_fd);
+}
+
 }  // namespace
 
-Process::Process(const std::vector<std::string>& argv) {
+Process::Process(const std::vector<std::string>& argv, const std::string& errors) {
     if (argv.empty() || argv[0].empty()) throw DriverError("Process: no program given");
     program_ = argv[0];
     int fds[2];
@@ -38,7 +48,7 @@ Process::Process(const std::vector<std::string>& argv) {
         close(fds[1]);
         throw DriverError("cannot start " + program_ + ": fork: " + std::strerror(error));
     }
-    if (pid_ == 0) exec_child(argv, fds[1]);
+    if (pid_ == 0) exec_child(argv, errors, fds[1]);
     close(fds[1]);
     int error = 0;
     const ssize_t got = read(fds[0], &error, sizeof error);

@@ -15,8 +15,9 @@ namespace orv::x11 {
 class Process {
 public:
     // Starts argv[0] (looked up on PATH when it has no slash) with the rest as its
-    // arguments. Throws a DriverError naming the program when it cannot be started.
-    explicit Process(const std::vector<std::string>& argv);
+    // arguments, its standard error written to the file `errors` when one is named.
+    // Throws a DriverError naming the program when it cannot be started.
+    explicit Process(const std::vector<std::string>& argv, const std::string& errors = {});
     ~Process();  // kills the process if it is still running
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
