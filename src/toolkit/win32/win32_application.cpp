@@ -1,7 +1,7 @@
 // Win32 backend, process-wide parts: the application's hidden owner window (the one
-// taskbar entry, showing the title and MAINICON) and its end with the window classes, the
-// message loop, the screen, its work
-// area and density, system colours, embedded resources and error boxes.
+// taskbar entry, showing the title and MAINICON) and, at the end, its destruction with the
+// window classes; the message loop, the screen, its work area and density, system
+// colours, embedded resources and error boxes.
 #include <windows.h>
 #include <shellscalingapi.h>
 

@@ -1,9 +1,9 @@
 // X11 backend, process-wide parts: the display connection, the application's group
-// leader (the program's class), its icon, the event loop, closing them all at the end, the primary monitor (RandR,
-// else Xinerama, else the root), its work area and the desktop's density, which is
-// watched on the root while the program runs; system colours, embedded resources and
-// error reports. The loop blocks in XNextEvent and paints only once the queue is empty:
-// no timers, no polling.
+// leader (the program's class), its icon, the event loop, and their close at the end; the
+// primary monitor (RandR, else Xinerama, else the root), its work area and the desktop's
+// density, which is watched on the root while the program runs; system colours, embedded
+// resources and error reports. The loop blocks in XNextEvent and paints only once the
+// queue is empty: no timers, no polling.
 #include <malloc.h>
 #include <unistd.h>
 
