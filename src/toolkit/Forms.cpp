@@ -364,8 +364,10 @@ int TScreen::GetPixelsPerInch() const { return backend::PixelsPerInchAt(0, 0); }
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-// Run has shut down already, unless the program never ran it.
-TApplication::~TApplication() { Shutdown(); }
+// Run has shut down already. A program that never ran the loop (the Windows in-process
+// tests) ends here, while statics are destroyed: its forms go as they would at the end of
+// Run, but the backend, whose own statics may be gone by now, is left to the process's end.
+TApplication::~TApplication() { DestroyForms(); }
 
 void TApplication::Initialize() {
     if (initialized_) return;
@@ -390,14 +392,18 @@ void TApplication::Run() {
     Shutdown();
 }
 
-// Hidden first, so that no form is activated as the others go.
 void TApplication::Shutdown() {
+    DestroyForms();
+    if (initialized_ && !std::exchange(closed_, true)) backend::CloseApplicationWindow();
+}
+
+// Hidden first, so that no form is activated as the others go.
+void TApplication::DestroyForms() {
     DestroyReleasedForms();
     for (TComponent* c : Components())
         if (auto* form = dynamic_cast<TForm*>(c)) form->Hide();
     DestroyComponents();  // the most recently created form first
     main_form_ = nullptr;
-    if (initialized_ && !std::exchange(closed_, true)) backend::CloseApplicationWindow();
 }
 
 void TApplication::Release(TForm* form) {

@@ -250,9 +250,10 @@ public:
 
 private:
     [[noreturn]] void FailCreate();
-    // Hides every form, destroys them the most recently created first, then closes the
-    // backend, once; again it does nothing.
+    // Destroys the forms, then closes the backend, once; again it does nothing.
     void Shutdown();
+    // Hides every form, then destroys them, the most recently created first.
+    void DestroyForms();
 
     bool initialized_ = false;
     bool terminated_ = false;

@@ -40,8 +40,9 @@ Atoms atoms;
 // as long as the process whatever the order statics go in.
 char program_name[64] = "orvanthelix";
 // What the backend holds for the program from CreateApplicationWindow to
-// CloseApplicationWindow. A plain pointer with no static destructor: an application that
-// never runs its loop closes the backend while the program's statics are destroyed.
+// CloseApplicationWindow. A plain pointer with no static destructor: the forms of an
+// application that never ran its loop unregister their windows while the program's
+// statics are destroyed.
 struct Held {
     std::map<::Window, EventTarget*> targets;  // the windows the loop hands events to
     std::unique_ptr<drawn::TextService> text;  // FreeType and fontconfig, opened when first needed
