@@ -1,6 +1,7 @@
 // The program's two windows on the fake window system, read from the definitions the
 // program embeds: start-up geometry, the size readout, the opacity slider and the close
-// chain. Each test starts the program afresh, so CTest runs each in a process of its own.
+// chain, and the order of the end. Each test runs the program afresh, acting while its
+// message loop runs, so CTest runs each in a process of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
