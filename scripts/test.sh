@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite headless: the native unit tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke runs, the native X11
-# program's tests on private X desktops, then both Windows builds, then the packages (each
+# program's tests on private X desktops, the same program built with AddressSanitizer,
+# LeakSanitizer and UndefinedBehaviorSanitizer ended every way (x11-sanitize), then both
+# Windows builds, then the packages (each
 # tree checks its own; then scripts/package.sh makes all three). The 64-bit program's
 # Windows tests run under 64-bit Wine on every host; the 32-bit program's wherever this
 # host can execute 32-bit code, and elsewhere its image is checked without running it.
@@ -12,7 +14,7 @@ bash scripts/setup.sh
 . scripts/host.sh
 
 jobs=$(nproc)
-for preset in native x11 win32 win64 fuzz; do
+for preset in native x11 x11-sanitize win32 win64 fuzz; do
   cmake --preset $preset >/dev/null
   cmake --build --preset $preset -j "$jobs"
 done
@@ -25,6 +27,7 @@ ctest --preset fuzz -j "$jobs" || status=1
 # xfwm4 a wheel notch): a test that fails is run once more on a new desktop, and
 # ctest's output shows each such run.
 ctest --preset x11 --repeat until-pass:2 || status=1
+ctest --preset x11-sanitize --repeat until-pass:2 || status=1
 ctest --preset win64 || status=1
 if orv_host_runs_i386; then
   ctest --preset win32 || status=1

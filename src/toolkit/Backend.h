@@ -10,8 +10,9 @@
 // system throw backend::Error naming what failed.
 //
 // A backend keeps only what the window system itself holds: its connection and the
-// application's own window for the whole process, and each window's geometry as the
-// window system last gave it; the program's state stays in the toolkit.
+// application's own window for the whole process, from CreateApplicationWindow to
+// CloseApplicationWindow, and each window's geometry as the window system last gave it;
+// the program's state stays in the toolkit.
 #pragma once
 
 #include <algorithm>
@@ -269,6 +270,11 @@ struct ApplicationIdentity {
 // forms belong to (X11). `close_requested` runs when the window system asks the
 // application as a whole to close (from its taskbar entry); X11 never does.
 void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()> close_requested);
+// Gives back everything CreateApplicationWindow and the forms took from the window system
+// for the process: the application's window, the window classes, the connection. Called
+// once, after every form window has been destroyed; also after CreateApplicationWindow
+// failed part of the way.
+void CloseApplicationWindow();
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
 std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment,
                                    ControlEvents& events);

@@ -391,11 +391,10 @@ int TScreen::GetPixelsPerInch() const { return backend::PixelsPerInchAt(0, 0); }
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
-TApplication::~TApplication() {
-    for (TComponent* c : Components())
-        if (auto* form = dynamic_cast<TForm*>(c)) form->Hide();
-    DestroyComponents();  // the most recently created form first
-}
+// Run has shut down already. A program that never ran the loop (the Windows in-process
+// tests) ends here, while statics are destroyed: its forms go as they would at the end of
+// Run, but the backend, whose own statics may be gone by now, is left to the process's end.
+TApplication::~TApplication() { DestroyForms(); }
 
 void TApplication::Initialize() {
     if (initialized_) return;
@@ -407,14 +406,31 @@ void TApplication::Initialize() {
         });
     } catch (const std::exception& e) {
         ShowException(e);  // no window system to run on: say so, and end
+        Shutdown();        // with what was opened before the failure given back
         std::exit(1);
     }
 }
 
 void TApplication::Run() {
-    if (!main_form_ || terminated_) return;
-    main_form_->Show();
-    backend::RunMessageLoop([this] { DestroyReleasedForms(); });
+    if (main_form_ && !terminated_) {
+        main_form_->Show();
+        backend::RunMessageLoop([this] { DestroyReleasedForms(); });
+    }
+    Shutdown();
+}
+
+void TApplication::Shutdown() {
+    DestroyForms();
+    if (initialized_ && !std::exchange(closed_, true)) backend::CloseApplicationWindow();
+}
+
+// Hidden first, so that no form is activated as the others go.
+void TApplication::DestroyForms() {
+    DestroyReleasedForms();
+    for (TComponent* c : Components())
+        if (auto* form = dynamic_cast<TForm*>(c)) form->Hide();
+    DestroyComponents();  // the most recently created form first
+    main_form_ = nullptr;
 }
 
 // The application is minimised and restored as one: when the user minimises one form (the
@@ -446,6 +462,7 @@ void TApplication::FailCreate() {
     } catch (const std::exception& e) {
         ShowException(e);
     }
+    Shutdown();
     std::exit(1);
 }
 

@@ -4,7 +4,8 @@
 // fields and handlers by name (Publish), then calls LoadForm, which reads the definition,
 // creates the children, creates the window hidden and runs OnCreate. The application
 // creates forms (CreateForm stores the reference first, so handlers that run during the
-// construction can already use it), runs the message loop and destroys the forms at exit.
+// construction can already use it), runs the message loop, and once it ends destroys the
+// forms and closes the window system's side of the program.
 #pragma once
 
 #include <map>
@@ -238,7 +239,8 @@ public:
         }
         if (!main_form_) main_form_ = reference;
     }
-    // Shows the main form and dispatches messages until Terminate.
+    // Shows the main form and dispatches messages until Terminate; then shuts down (below)
+    // and returns.
     void Run();
     void Terminate();
     // Destroys `form` once the event being handled is over, so that its own handlers may
@@ -254,9 +256,14 @@ public:
 
 private:
     [[noreturn]] void FailCreate();
+    // Destroys the forms, then closes the backend, once; again it does nothing.
+    void Shutdown();
+    // Hides every form, then destroys them, the most recently created first.
+    void DestroyForms();
 
     bool initialized_ = false;
     bool terminated_ = false;
+    bool closed_ = false;
     TForm* main_form_ = nullptr;
     std::vector<TForm*> released_;
     std::string title_;

@@ -1,10 +1,12 @@
 // The program's two windows on the fake window system, read from the definitions the
 // program embeds: start-up geometry, the size readout, the opacity slider and the close
-// chain. Each test starts the program afresh, so CTest runs each in a process of its own.
+// chain, and the order of the end. Each test runs the program afresh, acting while its
+// message loop runs, so CTest runs each in a process of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "Unit1.h"
@@ -24,14 +26,20 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Starts the program as its main program does, on a screen of w x h less a bottom taskbar,
-// at a density of `ppi` pixels per inch.
-void Start(int w, int h, int taskbar = 40, int ppi = 96) {
-    desktop().screen_width = w, desktop().screen_height = h;
-    desktop().pixels_per_inch = ppi;
-    desktop().work_area = {0, 0, w, h - taskbar};
+// A screen of width x height less a bottom taskbar, at a density of `ppi` pixels per inch.
+struct ScreenSetting {
+    int width, height, taskbar = 40, ppi = 96;
+};
+
+// Runs the program as its main program does on that screen; `user` is what the user does
+// while the message loop runs. When this returns, the program has ended.
+void RunProgram(const ScreenSetting& screen, const std::function<void()>& user) {
+    desktop().screen_width = screen.width, desktop().screen_height = screen.height;
+    desktop().pixels_per_inch = screen.ppi;
+    desktop().work_area = {0, 0, screen.width, screen.height - screen.taskbar};
     desktop().resources["TForm1"] = ReadFile(ORV_FORMS_DIR "/Unit1.dfm");
     desktop().resources["TForm2"] = ReadFile(ORV_FORMS_DIR "/Unit2.dfm");
+    desktop().session = user;
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();
@@ -49,35 +57,37 @@ orv::fake::FakeLabel& PanelLabel() { return static_cast<orv::fake::FakeLabel&>(*
 orv::fake::FakeTrackBar& Slider() { return *desktop().track_bars.at(0); }
 
 TEST(Program, StartsHalfTheScreenCentredInTheWorkAreaWithThePanelBeneath) {
-    Start(1920, 1080);
-    EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540}));
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
-    EXPECT_TRUE(Measuring().visible);
-    EXPECT_EQ(Panel().bounds.left, 480);
-    EXPECT_EQ(Panel().bounds.top, 790);
-    int cw = 0, ch = 0;
-    Panel().GetClientSize(cw, ch);
-    EXPECT_EQ(cw, 341);
-    EXPECT_EQ(ch, 65);
-    EXPECT_EQ(Panel().caption, "Orvanthelix");
-    EXPECT_TRUE(Panel().visible);
-    EXPECT_EQ(PanelLabel().text, "960/540 px");
-    EXPECT_EQ(PanelLabel().bounds, (orv::backend::Bounds{0, 0, 341, 36}));
-    EXPECT_EQ(PanelLabel().font.height, -21);
-    EXPECT_TRUE(PanelLabel().font.bold);
-    EXPECT_EQ(PanelLabel().font.name, "Tahoma");
-    EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 36, 341, 29}));
-    EXPECT_EQ(Slider().settings.range.min, 10);
-    EXPECT_EQ(Slider().settings.range.max, 255);
-    EXPECT_EQ(Slider().settings.range.position, 150);
-    EXPECT_EQ(Measuring().alpha, 150);
-    EXPECT_EQ(Form1->Image1->Width, 960 - orv::fake::kSizeableFrameWidth);
+    RunProgram({1920, 1080}, [&] {
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540}));
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+        EXPECT_TRUE(Measuring().visible);
+        EXPECT_EQ(Panel().bounds.left, 480);
+        EXPECT_EQ(Panel().bounds.top, 790);
+        int cw = 0, ch = 0;
+        Panel().GetClientSize(cw, ch);
+        EXPECT_EQ(cw, 341);
+        EXPECT_EQ(ch, 65);
+        EXPECT_EQ(Panel().caption, "Orvanthelix");
+        EXPECT_TRUE(Panel().visible);
+        EXPECT_EQ(PanelLabel().text, "960/540 px");
+        EXPECT_EQ(PanelLabel().bounds, (orv::backend::Bounds{0, 0, 341, 36}));
+        EXPECT_EQ(PanelLabel().font.height, -21);
+        EXPECT_TRUE(PanelLabel().font.bold);
+        EXPECT_EQ(PanelLabel().font.name, "Tahoma");
+        EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 36, 341, 29}));
+        EXPECT_EQ(Slider().settings.range.min, 10);
+        EXPECT_EQ(Slider().settings.range.max, 255);
+        EXPECT_EQ(Slider().settings.range.position, 150);
+        EXPECT_EQ(Measuring().alpha, 150);
+        EXPECT_EQ(Form1->Image1->Width, 960 - orv::fake::kSizeableFrameWidth);
+    });
 }
 
 TEST(Program, HalvesAreTruncated) {
-    Start(1366, 768);
-    EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{341, 172, 683, 384}));
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 683/384 px");
+    RunProgram({1366, 768}, [&] {
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{341, 172, 683, 384}));
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 683/384 px");
+    });
 }
 
 // What each window asks for, on a window system with an application window in the taskbar
@@ -93,23 +103,24 @@ class WindowStyles : public testing::TestWithParam<StylesOn> {};
 
 TEST_P(WindowStyles, FollowTheDefinitions) {
     desktop().traits = GetParam().traits;
-    Start(1920, 1080);
-    const orv::backend::WindowStyle& m = Measuring().style;
-    EXPECT_TRUE(m.resizable);
-    EXPECT_EQ(m.frame_owner, GetParam().ruler_frame);
-    EXPECT_FALSE(m.window_menu || m.close_button || m.minimize_button || m.maximize_button);
-    EXPECT_TRUE(m.kept_above && m.constant_opacity);
-    EXPECT_FALSE(m.taskbar_entry);
-    EXPECT_FALSE(m.win32.dialog_frame);
-    const orv::backend::WindowStyle& p = Panel().style;
-    EXPECT_FALSE(p.resizable);
-    EXPECT_EQ(p.frame_owner, orv::backend::FrameOwner::WindowSystem);
-    EXPECT_TRUE(p.close_button);
-    EXPECT_FALSE(p.window_menu || p.minimize_button || p.maximize_button);
-    EXPECT_TRUE(p.kept_above);
-    EXPECT_FALSE(p.constant_opacity);
-    EXPECT_EQ(p.taskbar_entry, GetParam().panel_in_taskbar);
-    EXPECT_TRUE(p.win32.dialog_frame);
+    RunProgram({1920, 1080}, [&] {
+        const orv::backend::WindowStyle& m = Measuring().style;
+        EXPECT_TRUE(m.resizable);
+        EXPECT_EQ(m.frame_owner, GetParam().ruler_frame);
+        EXPECT_FALSE(m.window_menu || m.close_button || m.minimize_button || m.maximize_button);
+        EXPECT_TRUE(m.kept_above && m.constant_opacity);
+        EXPECT_FALSE(m.taskbar_entry);
+        EXPECT_FALSE(m.win32.dialog_frame);
+        const orv::backend::WindowStyle& p = Panel().style;
+        EXPECT_FALSE(p.resizable);
+        EXPECT_EQ(p.frame_owner, orv::backend::FrameOwner::WindowSystem);
+        EXPECT_TRUE(p.close_button);
+        EXPECT_FALSE(p.window_menu || p.minimize_button || p.maximize_button);
+        EXPECT_TRUE(p.kept_above);
+        EXPECT_FALSE(p.constant_opacity);
+        EXPECT_EQ(p.taskbar_entry, GetParam().panel_in_taskbar);
+        EXPECT_TRUE(p.win32.dialog_frame);
+    });
     EXPECT_EQ(desktop().application.title, "Orvanthelix");
     EXPECT_EQ(desktop().application.class_name, "TApplication");
 }
@@ -124,85 +135,92 @@ INSTANTIATE_TEST_SUITE_P(Program, WindowStyles, testing::ValuesIn(kSystems),
 // The application minimises as one: the user minimises one window, the other follows, and
 // both come back together.
 TEST(Program, MinimisingOneWindowMinimisesBoth) {
-    Start(1920, 1080);
-    Panel().UserMinimises(true);
-    EXPECT_TRUE(Measuring().minimized);
-    Panel().UserMinimises(false);
-    EXPECT_FALSE(Measuring().minimized);
-    Measuring().UserMinimises(true);
-    EXPECT_TRUE(Panel().minimized);
+    RunProgram({1920, 1080}, [&] {
+        Panel().UserMinimises(true);
+        EXPECT_TRUE(Measuring().minimized);
+        Panel().UserMinimises(false);
+        EXPECT_FALSE(Measuring().minimized);
+        Measuring().UserMinimises(true);
+        EXPECT_TRUE(Panel().minimized);
+    });
 }
 
 // The slider takes the keyboard whenever the panel is activated; the measuring window has
 // no control that could.
 TEST(Program, TheSliderIsThePanelsFocusChild) {
-    Start(1920, 1080);
-    EXPECT_EQ(Panel().focus_child, &Slider());
-    EXPECT_EQ(Measuring().focus_child, nullptr);
+    RunProgram({1920, 1080}, [&] {
+        EXPECT_EQ(Panel().focus_child, &Slider());
+        EXPECT_EQ(Measuring().focus_child, nullptr);
+    });
 }
 
 TEST(Program, EveryResizeUpdatesTitleAndLabelAndMovesChangeNothing) {
-    Start(1920, 1080);
-    const orv::backend::Bounds panel = Panel().bounds;
-    for (auto [w, h] : {std::pair{500, 300}, {40, 20}, {7, 4}, {0, 0}, {1921, 1}}) {
-        Measuring().SetBounds({100, 100, w, h});
-        const std::string size = std::to_string(w) + "/" + std::to_string(h) + " px";
-        EXPECT_EQ(Measuring().caption, "Orvanthelix: " + size);
-        EXPECT_EQ(PanelLabel().text, size);
-    }
-    Form1->Caption = "marker";  // a move that ran the resize handler would retitle the window
-    Measuring().SetBounds({300, 400, 1921, 1});
-    EXPECT_EQ(Measuring().caption, "marker");
-    EXPECT_EQ(Panel().bounds, panel) << "the panel stays where it was placed";
+    RunProgram({1920, 1080}, [&] {
+        const orv::backend::Bounds panel = Panel().bounds;
+        for (auto [w, h] : {std::pair{500, 300}, {40, 20}, {7, 4}, {0, 0}, {1921, 1}}) {
+            Measuring().SetBounds({100, 100, w, h});
+            const std::string size = std::to_string(w) + "/" + std::to_string(h) + " px";
+            EXPECT_EQ(Measuring().caption, "Orvanthelix: " + size);
+            EXPECT_EQ(PanelLabel().text, size);
+        }
+        Form1->Caption = "marker";  // a move that ran the resize handler would retitle the window
+        Measuring().SetBounds({300, 400, 1921, 1});
+        EXPECT_EQ(Measuring().caption, "marker");
+        EXPECT_EQ(Panel().bounds, panel) << "the panel stays where it was placed";
+    });
 }
 
 TEST(Program, SliderSetsTheOpacity) {
-    Start(1920, 1080);
-    for (int position : {151, 10, 255, 149}) {
-        Slider().UserMoves(position);
-        EXPECT_EQ(Measuring().alpha, position);
-    }
-    Slider().UserMoves(3);
-    EXPECT_EQ(Measuring().alpha, 10) << "the slider stops at 10";
+    RunProgram({1920, 1080}, [&] {
+        for (int position : {151, 10, 255, 149}) {
+            Slider().UserMoves(position);
+            EXPECT_EQ(Measuring().alpha, position);
+        }
+        Slider().UserMoves(3);
+        EXPECT_EQ(Measuring().alpha, 10) << "the slider stops at 10";
+    });
 }
 
 TEST(Program, OnlyTheMinimumTrackingSizeIsLifted) {
-    Start(1920, 1080);
-    const orv::backend::SizeLimits system{{3, 4}, {5, 6}, {112, 27}, {9, 10}};
-    orv::backend::SizeLimits limits = system;
-    ASSERT_TRUE(Measuring().events.QuerySizeLimits(limits)) << "the handler replaces the default handling";
-    EXPECT_EQ(limits.min_track, (orv::backend::SizeLimits::Point{0, 0}));
-    limits.min_track = system.min_track;
-    EXPECT_EQ(limits, system) << "nothing but the minimum tracking size may change";
-    orv::backend::SizeLimits panel = system;
-    EXPECT_FALSE(Panel().events.QuerySizeLimits(panel)) << "the panel leaves its limits to the system";
+    RunProgram({1920, 1080}, [&] {
+        const orv::backend::SizeLimits system{{3, 4}, {5, 6}, {112, 27}, {9, 10}};
+        orv::backend::SizeLimits limits = system;
+        ASSERT_TRUE(Measuring().events.QuerySizeLimits(limits)) << "the handler replaces the default handling";
+        EXPECT_EQ(limits.min_track, (orv::backend::SizeLimits::Point{0, 0}));
+        limits.min_track = system.min_track;
+        EXPECT_EQ(limits, system) << "nothing but the minimum tracking size may change";
+        orv::backend::SizeLimits panel = system;
+        EXPECT_FALSE(Panel().events.QuerySizeLimits(panel)) << "the panel leaves its limits to the system";
+    });
 }
 
 // As an X server does: sizes are reported after the call that asked for them, and the
 // window manager may change them.
 TEST(Program, StartsRightWhenSizesAreReportedLate) {
     desktop().late_reports = true;
-    Start(1920, 1080);
-    desktop().DeliverReports();
-    EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540}));
-    EXPECT_EQ(Panel().bounds.left, 480);
-    EXPECT_EQ(Panel().bounds.top, 790) << "placed from the size asked for, before any report";
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
-    EXPECT_EQ(PanelLabel().text, "960/540 px");
+    RunProgram({1920, 1080}, [&] {
+        desktop().DeliverReports();
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540}));
+        EXPECT_EQ(Panel().bounds.left, 480);
+        EXPECT_EQ(Panel().bounds.top, 790) << "placed from the size asked for, before any report";
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+        EXPECT_EQ(PanelLabel().text, "960/540 px");
+    });
 }
 
 TEST(Program, AReportThatDiffersFromTheRequestIsTheTruth) {
-    Start(1920, 1080);
-    desktop().late_reports = true;
-    desktop().manage = [](const orv::backend::Bounds& asked) {  // a window manager with a 150 x 60 minimum
-        return orv::backend::Bounds{asked.left, asked.top, std::max(asked.width, 150), std::max(asked.height, 60)};
-    };
-    Form1->Width = 20;
-    EXPECT_EQ(Form1->Width, 20) << "what was asked, until the window system answers";
-    desktop().DeliverReports();
-    EXPECT_EQ(Form1->Width, 150);
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 150/540 px");
-    EXPECT_EQ(PanelLabel().text, "150/540 px");
+    RunProgram({1920, 1080}, [&] {
+        desktop().late_reports = true;
+        desktop().manage = [](const orv::backend::Bounds& asked) {  // a window manager with a 150 x 60 minimum
+            return orv::backend::Bounds{asked.left, asked.top, std::max(asked.width, 150), std::max(asked.height, 60)};
+        };
+        Form1->Width = 20;
+        EXPECT_EQ(Form1->Width, 20) << "what was asked, until the window system answers";
+        desktop().DeliverReports();
+        EXPECT_EQ(Form1->Width, 150);
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 150/540 px");
+        EXPECT_EQ(PanelLabel().text, "150/540 px");
+    });
 }
 
 // Windows 10 and 11 keep invisible resize borders inside the window rectangle: the
@@ -219,38 +237,44 @@ protected:
     void SetUp() override {
         desktop().sizeable_borders = GetParam().sizeable;
         desktop().dialog_borders = GetParam().dialog;
-        Start(1920, 1080, 40, GetParam().ppi);
     }
+    void Run(const std::function<void()>& user) { RunProgram({1920, 1080, 40, GetParam().ppi}, user); }
     orv::backend::Bounds VisibleMeasuring() { return orv::backend::VisibleBounds(Measuring().bounds, GetParam().sizeable); }
     orv::backend::Bounds VisiblePanel() { return orv::backend::VisibleBounds(Panel().bounds, GetParam().dialog); }
 };
 
 TEST_P(ProgramWithInvisibleBorders, StartsWithTheVisibleFrameCentredAndThePanelMeetingIt) {
-    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{480, 250, 960, 540}));
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
-    EXPECT_EQ(PanelLabel().text, "960/540 px");
-    EXPECT_EQ(VisiblePanel().left, 480) << "the panel's visible left is the measuring window's";
-    EXPECT_EQ(VisiblePanel().top, 250 + 540) << "the panel's visible top meets the measuring window's visible bottom";
-    EXPECT_EQ(Form2->Left, 480);
-    EXPECT_EQ(Form2->Top, 790);
+    Run([&] {
+        EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{480, 250, 960, 540}));
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+        EXPECT_EQ(PanelLabel().text, "960/540 px");
+        EXPECT_EQ(VisiblePanel().left, 480) << "the panel's visible left is the measuring window's";
+        EXPECT_EQ(VisiblePanel().top, 250 + 540) << "the panel's visible top meets the measuring window's visible bottom";
+        EXPECT_EQ(Form2->Left, 480);
+        EXPECT_EQ(Form2->Top, 790);
+    });
 }
 
 TEST_P(ProgramWithInvisibleBorders, ALiveResizeReadsTheVisibleSize) {
-    const orv::backend::FrameInsets& borders = GetParam().sizeable;
-    Measuring().SetBounds(orv::backend::OuterBounds({100, 100, 500, 300}, borders));  // the user drags the frame
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 500/300 px");
-    EXPECT_EQ(PanelLabel().text, "500/300 px");
-    EXPECT_EQ(Form1->Left, 100);
-    Form1->Width = 700;  // set from code: the visible width
-    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{100, 100, 700, 300}));
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 700/300 px");
+    Run([&] {
+        const orv::backend::FrameInsets& borders = GetParam().sizeable;
+        Measuring().SetBounds(orv::backend::OuterBounds({100, 100, 500, 300}, borders));  // the user drags the frame
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 500/300 px");
+        EXPECT_EQ(PanelLabel().text, "500/300 px");
+        EXPECT_EQ(Form1->Left, 100);
+        Form1->Width = 700;  // set from code: the visible width
+        EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{100, 100, 700, 300}));
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 700/300 px");
+    });
 }
 
 TEST_P(ProgramWithInvisibleBorders, MovingToAnotherDensityTakesTheSuggestedPlaceForTheVisibleFrame) {
-    const orv::backend::FrameInsets& borders = GetParam().sizeable;
-    Measuring().MoveToDensity(GetParam().ppi == 96 ? 144 : 96, orv::backend::OuterBounds({2000, 50, 1400, 800}, borders));
-    EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{2000, 50, 960, 540})) << "the measurement is kept";
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+    Run([&] {
+        const orv::backend::FrameInsets& borders = GetParam().sizeable;
+        Measuring().MoveToDensity(GetParam().ppi == 96 ? 144 : 96, orv::backend::OuterBounds({2000, 50, 1400, 800}, borders));
+        EXPECT_EQ(VisibleMeasuring(), (orv::backend::Bounds{2000, 50, 960, 540})) << "the measurement is kept";
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+    });
 }
 
 const InvisibleBorders kInvisibleBorders[] = {
@@ -261,11 +285,16 @@ INSTANTIATE_TEST_SUITE_P(Windows10, ProgramWithInvisibleBorders, testing::Values
                          [](const testing::TestParamInfo<InvisibleBorders>& i) { return "ppi" + std::to_string(i.param.ppi); });
 
 TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
-    Start(1920, 1080);
-    Measuring().ReleaseKey('A');
-    EXPECT_FALSE(desktop().quit);
-    Measuring().ReleaseKey(VK_ESCAPE, {TShift::ssShift, TShift::ssCtrl});
-    EXPECT_TRUE(desktop().quit);
+    RunProgram({1920, 1080}, [&] {
+        Measuring().ReleaseKey('A');
+        EXPECT_FALSE(desktop().quit);
+        Measuring().ReleaseKey(VK_ESCAPE, {TShift::ssShift, TShift::ssCtrl});
+        EXPECT_TRUE(desktop().quit);
+    });
+    EXPECT_EQ(desktop().log, (std::vector<std::string>{"hide Orvanthelix: 960/540 px", "hide Orvanthelix",
+                                                       "destroy Orvanthelix", "destroy Orvanthelix: 960/540 px",
+                                                       "close"}))
+        << "both windows hidden, then the panel destroyed before the measuring window that made it";
 }
 
 orv::backend::Bounds BoundsOf(const orv::test::Box& b) { return {b.left, b.top, b.width, b.height}; }
@@ -274,17 +303,18 @@ class ProgramAtDensity : public testing::TestWithParam<orv::test::PanelLayout> {
 
 TEST_P(ProgramAtDensity, ThePanelIsScaledAndTheMeasuringWindowIsNot) {
     const orv::test::PanelLayout& want = GetParam();
-    Start(1920, 1080, 40, want.ppi);
-    EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, want.client_width, want.client_height}));
-    EXPECT_EQ(PanelLabel().bounds, BoundsOf(want.label));
-    EXPECT_EQ(PanelLabel().font.height, want.font_height);
-    EXPECT_EQ(Slider().bounds, BoundsOf(want.slider));
-    EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
-    EXPECT_EQ(Form2->PixelsPerInch, want.ppi);
-    EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540})) << "device pixels, not scaled";
-    EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
-    EXPECT_EQ(Panel().bounds.left, 480);
-    EXPECT_EQ(Panel().bounds.top, 790);
+    RunProgram({1920, 1080, 40, want.ppi}, [&] {
+        EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, want.client_width, want.client_height}));
+        EXPECT_EQ(PanelLabel().bounds, BoundsOf(want.label));
+        EXPECT_EQ(PanelLabel().font.height, want.font_height);
+        EXPECT_EQ(Slider().bounds, BoundsOf(want.slider));
+        EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
+        EXPECT_EQ(Form2->PixelsPerInch, want.ppi);
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 960, 540})) << "device pixels, not scaled";
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+        EXPECT_EQ(Panel().bounds.left, 480);
+        EXPECT_EQ(Panel().bounds.top, 790);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, testing::ValuesIn(orv::test::kPanelLayouts),
@@ -293,70 +323,74 @@ INSTANTIATE_TEST_SUITE_P(Densities, ProgramAtDensity, testing::ValuesIn(orv::tes
                          });
 
 TEST(Program, MovingToAnotherDensityRescalesThePanelInPlaceAndBack) {
-    Start(1920, 1080);
-    const orv::backend::Bounds placed = Panel().bounds;
-    // From 120 to 144 the layout is the definition's at 144, not 120's scaled again.
-    for (int ppi : {120, 144, 96}) {
-        SCOPED_TRACE("at " + std::to_string(ppi) + " ppi");
-        const orv::test::PanelLayout& want = *orv::test::PanelLayoutAt(ppi);
-        Panel().MoveToDensity(ppi, {1000, 20, 999, 999});
-        EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, want.client_width, want.client_height}));
-        EXPECT_EQ(Panel().bounds.left, placed.left) << "the panel keeps its top-left corner";
-        EXPECT_EQ(Panel().bounds.top, placed.top);
-        EXPECT_EQ(PanelLabel().bounds, BoundsOf(want.label));
-        EXPECT_EQ(PanelLabel().font.height, want.font_height);
-        EXPECT_EQ(Slider().bounds, BoundsOf(want.slider));
-        EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
-    }
-    EXPECT_EQ(Panel().bounds, placed);
+    RunProgram({1920, 1080}, [&] {
+        const orv::backend::Bounds placed = Panel().bounds;
+        // From 120 to 144 the layout is the definition's at 144, not 120's scaled again.
+        for (int ppi : {120, 144, 96}) {
+            SCOPED_TRACE("at " + std::to_string(ppi) + " ppi");
+            const orv::test::PanelLayout& want = *orv::test::PanelLayoutAt(ppi);
+            Panel().MoveToDensity(ppi, {1000, 20, 999, 999});
+            EXPECT_EQ(ClientOf(Panel()), (orv::backend::Bounds{0, 0, want.client_width, want.client_height}));
+            EXPECT_EQ(Panel().bounds.left, placed.left) << "the panel keeps its top-left corner";
+            EXPECT_EQ(Panel().bounds.top, placed.top);
+            EXPECT_EQ(PanelLabel().bounds, BoundsOf(want.label));
+            EXPECT_EQ(PanelLabel().font.height, want.font_height);
+            EXPECT_EQ(Slider().bounds, BoundsOf(want.slider));
+            EXPECT_EQ(Slider().settings.thumb_length, want.thumb);
+        }
+        EXPECT_EQ(Panel().bounds, placed);
+    });
 }
 
 TEST(Program, MovingToAnotherDensityKeepsTheMeasurementAndTakesTheSuggestedPlace) {
-    Start(1920, 1080);
-    Measuring().SetBounds({100, 100, 700, 400});
-    Form1->Caption = "marker";  // the resize handler must not run: the size is unchanged
-    Measuring().MoveToDensity(144, {2000, 50, 1050, 600});
-    EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{2000, 50, 700, 400}));
-    EXPECT_EQ(Measuring().caption, "marker");
-    EXPECT_EQ(Form1->Width, 700);
-    EXPECT_EQ(Form1->Height, 400);
-    EXPECT_EQ(PanelLabel().text, "700/400 px");
+    RunProgram({1920, 1080}, [&] {
+        Measuring().SetBounds({100, 100, 700, 400});
+        Form1->Caption = "marker";  // the resize handler must not run: the size is unchanged
+        Measuring().MoveToDensity(144, {2000, 50, 1050, 600});
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{2000, 50, 700, 400}));
+        EXPECT_EQ(Measuring().caption, "marker");
+        EXPECT_EQ(Form1->Width, 700);
+        EXPECT_EQ(Form1->Height, 400);
+        EXPECT_EQ(PanelLabel().text, "700/400 px");
+    });
 }
 
 // For controls the toolkit draws: the form hands them its keys, focus, pointer and wheel.
 TEST(Program, ThePanelRoutesInputToItsSlider) {
-    Start(1920, 1080);
-    orv::backend::WindowEvents& panel = Panel().events;
-    std::uint16_t right = VK_RIGHT;
-    panel.FocusChanged(true);
-    panel.KeyDown(right, {}, false);
-    panel.KeyDown(right, {}, true);                                  // a native control has it already
-    panel.PointerDown(5, 10, orv::backend::PointerButton::Left);   // on the label
-    panel.PointerUp(5, 10, orv::backend::PointerButton::Left);
-    panel.PointerDown(100, 50, orv::backend::PointerButton::Left);  // on the slider, held...
-    panel.PointerMoved(400, -30);                                   // ...wherever the pointer goes
-    panel.PointerUp(400, -30, orv::backend::PointerButton::Left);
-    panel.PointerMoved(100, 50);                                    // no button: no drag
-    panel.Wheel(5, 10, -1);                                         // over the label: the focused slider
-    panel.PointerDown(100, 50, orv::backend::PointerButton::Other);
-    panel.FocusChanged(false);
-    EXPECT_EQ(Slider().input, (std::vector<std::string>{"focus 1", "key 39", "down 100,50", "move 400,-30",
-                                                        "up 400,-30", "wheel -1", "focus 0"}));
+    RunProgram({1920, 1080}, [&] {
+        orv::backend::WindowEvents& panel = Panel().events;
+        std::uint16_t right = VK_RIGHT;
+        panel.FocusChanged(true);
+        panel.KeyDown(right, {}, false);
+        panel.KeyDown(right, {}, true);                                  // a native control has it already
+        panel.PointerDown(5, 10, orv::backend::PointerButton::Left);   // on the label
+        panel.PointerUp(5, 10, orv::backend::PointerButton::Left);
+        panel.PointerDown(100, 50, orv::backend::PointerButton::Left);  // on the slider, held...
+        panel.PointerMoved(400, -30);                                   // ...wherever the pointer goes
+        panel.PointerUp(400, -30, orv::backend::PointerButton::Left);
+        panel.PointerMoved(100, 50);                                    // no button: no drag
+        panel.Wheel(5, 10, -1);                                         // over the label: the focused slider
+        panel.PointerDown(100, 50, orv::backend::PointerButton::Other);
+        panel.FocusChanged(false);
+        EXPECT_EQ(Slider().input, (std::vector<std::string>{"focus 1", "key 39", "down 100,50", "move 400,-30",
+                                                            "up 400,-30", "wheel -1", "focus 0"}));
+    });
 }
 
 // A key handler that sets the key to 0 swallows it: the slider never sees it, and the
 // backend is told (the key comes back 0), so that a native control does not either.
 TEST(Program, AKeyHandlerThatZeroesTheKeySwallowsIt) {
-    Start(1920, 1080);
-    Form2->OnKeyDown = [](TObject*, Word& key, TShiftState) {
-        if (key == VK_RIGHT) key = 0;
-    };
-    EXPECT_EQ(Panel().PressKey(VK_RIGHT), 0);
-    EXPECT_EQ(Panel().PressKey(VK_RIGHT, {}, true), 0) << "previewed from a native control";
-    EXPECT_EQ(Panel().PressKey(VK_LEFT), VK_LEFT);
-    EXPECT_EQ(Slider().input, (std::vector<std::string>{"key 37"}));
-    Form2->KeyPreview = false;
-    EXPECT_EQ(Panel().PressKey(VK_RIGHT, {}, true), VK_RIGHT) << "without preview the form does not see it";
+    RunProgram({1920, 1080}, [&] {
+        Form2->OnKeyDown = [](TObject*, Word& key, TShiftState) {
+            if (key == VK_RIGHT) key = 0;
+        };
+        EXPECT_EQ(Panel().PressKey(VK_RIGHT), 0);
+        EXPECT_EQ(Panel().PressKey(VK_RIGHT, {}, true), 0) << "previewed from a native control";
+        EXPECT_EQ(Panel().PressKey(VK_LEFT), VK_LEFT);
+        EXPECT_EQ(Slider().input, (std::vector<std::string>{"key 37"}));
+        Form2->KeyPreview = false;
+        EXPECT_EQ(Panel().PressKey(VK_RIGHT, {}, true), VK_RIGHT) << "without preview the form does not see it";
+    });
 }
 
 struct PanelClose {
@@ -367,11 +401,14 @@ struct PanelClose {
 class ProgramClose : public testing::TestWithParam<PanelClose> {};
 
 TEST_P(ProgramClose, ClosingThePanelEndsTheProgramAndHidesThePanel) {
-    Start(1920, 1080);
-    GetParam().close();
-    EXPECT_TRUE(desktop().quit);
-    EXPECT_FALSE(Panel().visible);
-    EXPECT_TRUE(Measuring().visible) << "the measuring window goes at exit";
+    RunProgram({1920, 1080}, [&] {
+        GetParam().close();
+        EXPECT_TRUE(desktop().quit);
+        EXPECT_FALSE(Panel().visible);
+        EXPECT_TRUE(Measuring().visible) << "the measuring window goes at exit";
+    });
+    EXPECT_TRUE(desktop().windows.empty());
+    EXPECT_EQ(desktop().log.back(), "close");
 }
 
 const PanelClose kPanelCloses[] = {

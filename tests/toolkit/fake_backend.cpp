@@ -2,6 +2,7 @@
 #include "fake_backend.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orv::fake {
 
@@ -16,9 +17,8 @@ void FrameOf(const backend::WindowStyle& style, int& w, int& h) {
 }  // namespace
 
 Desktop& desktop() {
-    // Never destroyed: the application object's forms close their windows at exit.
-    static Desktop* d = new Desktop;
-    return *d;
+    static Desktop d;
+    return d;
 }
 
 FakeWindow* Desktop::Find(const std::string& class_name) const {
@@ -32,7 +32,15 @@ FakeWindow::FakeWindow(const backend::WindowStyle& s, const backend::Bounds& out
     desktop().windows.push_back(this);
 }
 
-FakeWindow::~FakeWindow() { std::erase(desktop().windows, this); }
+FakeWindow::~FakeWindow() {
+    desktop().log.push_back("destroy " + caption);
+    std::erase(desktop().windows, this);
+}
+
+void FakeWindow::Hide() {
+    visible = false;
+    desktop().log.push_back("hide " + caption);
+}
 
 void Desktop::DeliverReports() {
     for (FakeWindow* w : std::vector<FakeWindow*>(windows))
@@ -111,6 +119,7 @@ using fake::desktop;
 void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()>) {
     desktop().application = application;
 }
+void CloseApplicationWindow() { desktop().log.push_back("close"); }
 
 WindowSystemTraits Traits() { return desktop().traits; }
 
@@ -143,6 +152,8 @@ std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, c
 void RunMessageLoop(const std::function<void()>& after_each_event) {
     ++desktop().loops_run;
     desktop().after_each_event = after_each_event;
+    if (desktop().session) std::exchange(desktop().session, nullptr)();
+    desktop().after_each_event = nullptr;
 }
 void Quit() { desktop().quit = true; }
 void ShowError(const std::string&, const std::string& text) { desktop().errors.push_back(text); }

@@ -1,7 +1,8 @@
 // An in-memory window system for native tests of the toolkit and the program's units:
 // windows keep their bounds, captions and opacity and report size changes back, at once
 // as Win32 does or, with late_reports, only when the test delivers them, as an X server
-// does; tests play the user by calling the events directly.
+// does; tests play the user by calling the events directly, in the session the message
+// loop runs.
 #pragma once
 
 #include <functional>
@@ -37,7 +38,13 @@ struct Desktop {
     std::vector<std::string> errors;
     bool quit = false;
     int loops_run = 0;
-    std::function<void()> after_each_event;  // what the loop runs once an event is handled
+    // What the user does while the message loop runs: the loop runs it once, then ends as
+    // though the user had ended the program.
+    std::function<void()> session;
+    std::function<void()> after_each_event;  // what the loop runs once an event is handled, while it runs
+    // How windows went and the application closed, in order: "hide CAPTION",
+    // "destroy CAPTION", "close".
+    std::vector<std::string> log;
 
     FakeWindow* Find(const std::string& class_name) const;
     void DeliverReports();
@@ -56,7 +63,7 @@ struct FakeWindow : backend::Window {
     void SetCaption(const std::string& text) override { caption = text; }
     void SetAlpha(std::uint8_t a) override { alpha = a, alpha_set = true; }
     void Show(bool) override { visible = true; }
-    void Hide() override { visible = false; }
+    void Hide() override;
     // Minimised and restored at once, and reported, as on Win32.
     void Minimize() override;
     void Restore() override;

@@ -1,6 +1,9 @@
 // The toolkit on the fake window system: reading form definitions into forms (and every
-// way a definition can be wrong), and the form behaviour handlers rely on.
+// way a definition can be wrong), the form behaviour handlers rely on, and the
+// application's orderly end.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ExtCtrls.h"
 #include "formdef/form_definition.h"
@@ -179,44 +182,75 @@ TEST(FormBehaviour, CloseOfAFormThatIsNotMainRunsOnCloseThenHides) {
     EXPECT_TRUE(window->visible) << "caNone keeps the form";
 }
 
-TEST(FormBehaviour, ACloseActionOfMinimiseOrFreeIsCarriedOut) {
-    TTestForm* main = nullptr;
+// Runs the application with a TTestForm as its main form; `user` acts while the loop runs.
+void RunApplication(TTestForm*& main, const std::function<void()>& user) {
     desktop().resources["TTestForm"] = kTestForm;
     Application->CreateForm(main);
+    desktop().session = user;
     Application->Run();
-    auto* other = new TTestForm(Application);
-    orv::fake::FakeWindow* window = desktop().windows.back();
-    other->Show();
-    other->close_action = TCloseAction::caMinimize;
-    other->Close();
-    EXPECT_TRUE(window->minimized);
-    EXPECT_TRUE(window->visible);
+}
 
-    other->close_action = TCloseAction::caFree;
-    const std::size_t windows = desktop().windows.size();
-    other->Close();
-    EXPECT_FALSE(window->visible);
-    EXPECT_EQ(desktop().windows.size(), windows) << "not destroyed while its own handler may still run";
-    ASSERT_TRUE(desktop().after_each_event);
-    desktop().after_each_event();
-    EXPECT_EQ(desktop().windows.size(), windows - 1) << "destroyed once the event is handled";
-    EXPECT_FALSE(desktop().quit);
+TEST(FormBehaviour, ACloseActionOfMinimiseOrFreeIsCarriedOut) {
+    TTestForm* main = nullptr;
+    RunApplication(main, [] {
+        auto* other = new TTestForm(Application);
+        orv::fake::FakeWindow* window = desktop().windows.back();
+        other->Show();
+        other->close_action = TCloseAction::caMinimize;
+        other->Close();
+        EXPECT_TRUE(window->minimized);
+        EXPECT_TRUE(window->visible);
+
+        other->close_action = TCloseAction::caFree;
+        const std::size_t windows = desktop().windows.size();
+        other->Close();
+        EXPECT_FALSE(window->visible);
+        EXPECT_EQ(desktop().windows.size(), windows) << "not destroyed while its own handler may still run";
+        ASSERT_TRUE(desktop().after_each_event);
+        desktop().after_each_event();
+        EXPECT_EQ(desktop().windows.size(), windows - 1) << "destroyed once the event is handled";
+        EXPECT_FALSE(desktop().quit);
+    });
 }
 
 TEST(FormBehaviour, TheMainFormsCloseEndsTheApplication) {
     TTestForm* main = nullptr;
-    desktop().resources["TTestForm"] = kTestForm;
-    Application->CreateForm(main);
-    ASSERT_EQ(Application->MainForm(), main);
-    EXPECT_EQ(Application->Title(), "Orvanthelix");
+    RunApplication(main, [&] {
+        ASSERT_EQ(Application->MainForm(), main);
+        EXPECT_EQ(Application->Title(), "Orvanthelix");
+        orv::fake::FakeWindow* window = desktop().Find("TTestForm");
+        EXPECT_TRUE(window->visible) << "Run shows the main form";
+        EXPECT_EQ(desktop().loops_run, 1);
+        main->Close();
+        EXPECT_EQ(main->closes, 1);
+        EXPECT_TRUE(desktop().quit);
+        EXPECT_TRUE(window->visible) << "the main form is not hidden by Close";
+    });
+}
+
+// Once the loop is over, Run hides every form, destroys them the newest first (a released
+// one that is still waiting included), closes the backend and only then returns; the
+// backend is closed once, however often the application shuts down.
+TEST(ApplicationEnd, RunHidesThenDestroysTheFormsNewestFirstThenClosesTheBackendOnce) {
+    TTestForm* main = nullptr;
+    RunApplication(main, [&] {
+        main->Caption = "first";
+        auto* second = new TTestForm(Application);
+        second->Caption = "second";
+        auto* released = new TTestForm(nullptr);
+        released->Caption = "released";
+        released->close_action = TCloseAction::caFree;
+        released->Close();
+        main->Close();
+        EXPECT_EQ(desktop().log, (std::vector<std::string>{"hide released"})) << "nothing is destroyed in the loop";
+    });
+    EXPECT_EQ(desktop().log, (std::vector<std::string>{"hide released", "destroy released", "hide first",
+                                                       "hide second", "destroy second", "destroy first", "close"}));
+    EXPECT_TRUE(desktop().windows.empty());
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    const std::vector<std::string> ended = desktop().log;
     Application->Run();
-    orv::fake::FakeWindow* window = desktop().Find("TTestForm");
-    EXPECT_TRUE(window->visible) << "Run shows the main form";
-    EXPECT_EQ(desktop().loops_run, 1);
-    main->Close();
-    EXPECT_EQ(main->closes, 1);
-    EXPECT_TRUE(desktop().quit);
-    EXPECT_TRUE(window->visible) << "the main form is not hidden by Close";
+    EXPECT_EQ(desktop().log, ended) << "a second shutdown does nothing";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // them, the title following a real drag of the frame, the panel staying put, the readout
 // on the screen compared with the toolkit's own rendering of the text, the slider by
 // keys, pointer and wheel with the opacity following, minimising both windows as one,
-// and every way to end the program.
+// and every way to end the program, with nothing on standard error.
 #include <gtest/gtest.h>  // before Xlib, whose None would clash with it
 
 #include <X11/XKBlib.h>
@@ -51,6 +51,16 @@ unsigned long property_size(Connection& x, Window w, const char* name) {
                                           &format, &count, &after, &data);
     if (data) XFree(data);
     return status == Success && format == 32 ? count : 0;
+}
+
+std::string read_file(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
 }
 
 class ProgramTest : public testing::Test {
@@ -116,6 +126,9 @@ protected:
         return {g.x + cx, g.y + cy};
     }
     std::optional<int> wait_exit() { return program.wait_exit(5000ms); }
+    // Once the program has ended: nothing on standard error, so no warning of its own and
+    // no report of a sanitizer (the x11-sanitize tree's program) either.
+    void expect_silent_stderr() { EXPECT_EQ(program.standard_error(), "") << "the program's standard error"; }
     // A hand's pause between two steps of a gesture, which a window manager may need.
     static void pause() { std::this_thread::sleep_for(50ms); }
     // Presses the left button at (px, py) on the ruler's own frame and moves the pointer
@@ -433,6 +446,7 @@ TEST_P(ProgramEnding, EndsTheProgramWithExitCodeZero) {
     }
     e.end(*this);
     EXPECT_EQ(wait_exit(), std::optional<int>(0));
+    expect_silent_stderr();
 }
 
 void close_by_message(Connection& x, Window w) {
@@ -478,6 +492,10 @@ const Ending endings[] = {
          auto& e = static_cast<ProgramEnding&>(t);
          close_by_message(e.x, e.panel);
      }},
+    {"DeleteWindowMessageToTheRuler", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         close_by_message(e.x, e.ruler);
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, testing::ValuesIn(endings),
                          [](const testing::TestParamInfo<Ending>& i) { return std::string(i.param.name); });
@@ -520,6 +538,7 @@ TEST_F(ProgramTest, HoldingEscDoesNothingUntilItIsReleased) {
     EXPECT_FALSE(program.wait_exit(500ms).has_value()) << "the program ended while Esc was held";
     input.release_key(XK_Escape);
     EXPECT_EQ(wait_exit(), std::optional<int>(0));
+    expect_silent_stderr();
 }
 
 // Opacity as the user sees it, with a compositor, over a known solid colour.
@@ -559,16 +578,6 @@ TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {
     const int status = pclose(out);
     EXPECT_EQ(std::string(buffer, n), "orvanthelix: cannot open display (DISPLAY is not set)\n");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-}
-
-std::string read_file(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char buffer[512];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
 }
 
 // An X server of its own that goes away under the program: a message, exit code 1, no crash.

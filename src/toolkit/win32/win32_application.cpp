@@ -1,11 +1,13 @@
 // Win32 backend, process-wide parts: the application's hidden owner window (the one
-// taskbar entry, showing the title and MAINICON), the message loop, the screen, its work
-// area and density, system colours, embedded resources and error boxes.
+// taskbar entry, showing the title and MAINICON) and, at the end, its destruction with the
+// window classes; the message loop, the screen, its work area and density, system
+// colours, embedded resources and error boxes.
 #include <windows.h>
 #include <shellscalingapi.h>
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "Backend.h"
 #include "win32/win32_backend.h"
@@ -14,6 +16,7 @@ namespace orv::backend {
 
 namespace {
 
+std::string application_class;  // registered until the close
 HWND application_window = nullptr;
 std::string application_title;
 std::function<void()> application_close;
@@ -60,6 +63,7 @@ WindowSystemTraits Traits() { return {.application_window_in_taskbar = true, .fr
 void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()> close_requested) {
     const std::string& title = application.title;
     application_title = title;
+    application_class = application.class_name;
     application_close = std::move(close_requested);
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     const HICON icon = LoadIconA(instance, "MAINICON");
@@ -70,16 +74,24 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
     wc.hIcon = icon;
     wc.hIconSm = icon;
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.lpszClassName = application.class_name.c_str();
+    wc.lpszClassName = application_class.c_str();
     win32::Check(RegisterClassExA(&wc) != 0, "cannot register the application's window class");
     // Zero-sized and shown: the taskbar lists it, the screen shows nothing of it.
-    application_window = CreateWindowExA(0, application.class_name.c_str(), title.c_str(),
+    application_window = CreateWindowExA(0, application_class.c_str(), title.c_str(),
                                          WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                                          GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                                          nullptr, nullptr, instance, nullptr);
     win32::Check(application_window != nullptr, "cannot create the application's window");
     SendMessageA(application_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     ShowWindow(application_window, SW_SHOWNOACTIVATE);
+}
+
+// The forms' windows, which the application window owns, are gone by now.
+void CloseApplicationWindow() {
+    if (application_window) DestroyWindow(std::exchange(application_window, nullptr));
+    win32::UnregisterFormClasses();
+    UnregisterClassA(application_class.c_str(), GetModuleHandleA(nullptr));
+    application_close = nullptr;
 }
 
 void RunMessageLoop(const std::function<void()>& after_each_event) {

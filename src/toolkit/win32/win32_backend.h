@@ -52,5 +52,7 @@ template <class F> F SystemFunction(const char* dll, const char* name) {
 
 HWND Handle(Window& form);
 WindowEvents& Events(Window& form);
+// Gives back the window classes the form windows registered, once none of them is left.
+void UnregisterFormClasses();
 
 }  // namespace orv::backend::win32

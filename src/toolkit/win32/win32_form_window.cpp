@@ -12,6 +12,7 @@
 #include <windowsx.h>
 
 #include <set>
+#include <utility>
 
 #include "Backend.h"
 #include "win32/win32_backend.h"
@@ -119,9 +120,10 @@ private:
     WindowEvents& events_;
 };
 
+std::set<std::string> registered_classes;  // one window class per form class, until the end
+
 void RegisterFormClass(const std::string& name, WNDPROC proc) {
-    static std::set<std::string> registered;
-    if (registered.count(name)) return;
+    if (registered_classes.count(name)) return;
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -130,7 +132,7 @@ void RegisterFormClass(const std::string& name, WNDPROC proc) {
     wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wc.lpszClassName = name.c_str();
     win32::Check(RegisterClassExA(&wc) != 0, "cannot register the window class " + name);
-    registered.insert(name);
+    registered_classes.insert(name);
 }
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) : events_(events) {
@@ -315,6 +317,11 @@ namespace win32 {
 
 HWND Handle(Window& form) { return static_cast<FormWindow&>(form).hwnd(); }
 WindowEvents& Events(Window& form) { return static_cast<FormWindow&>(form).events(); }
+
+void UnregisterFormClasses() {
+    for (const std::string& name : std::exchange(registered_classes, {}))
+        UnregisterClassA(name.c_str(), GetModuleHandleA(nullptr));
+}
 
 }  // namespace win32
 

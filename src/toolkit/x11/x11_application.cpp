@@ -1,9 +1,10 @@
 // X11 backend, process-wide parts: the display connection, the application's group
-// leader (the program's class), its icon, the event loop, the primary monitor (RandR,
-// else Xinerama, else the root), its work area and the desktop's density, which is
-// watched on the root while the program runs; system colours, embedded resources, and
-// the X errors: trapped around requests whose refusal matters, else reported once. The
-// loop blocks in XNextEvent and paints only once the queue is empty: no timers, no polling.
+// leader (the program's class), its icon, the event loop, and their close at the end; the
+// primary monitor (RandR, else Xinerama, else the root), its work area and the desktop's
+// density, which is watched on the root while the program runs; system colours, embedded
+// resources, and the X errors: trapped around requests whose refusal matters, else
+// reported once. The loop blocks in XNextEvent and paints only once the queue is empty:
+// no timers, no polling.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,13 +40,23 @@ namespace {
 Display* display = nullptr;
 Atoms atoms;
 ::Window leader = 0;
-const char* program_name = "orvanthelix";  // for the error handlers, which may run at exit
-// Never destroyed: the application object's forms close their windows at exit, after
-// this file's statics may be gone.
-std::map<::Window, EventTarget*>& Targets() {
-    static auto* targets = new std::map<::Window, EventTarget*>;
-    return *targets;
+// The application's title, for the error handlers' messages; a plain array, which lasts
+// as long as the process whatever the order statics go in.
+char program_name[64] = {};
+// What the backend holds for the program from CreateApplicationWindow to
+// CloseApplicationWindow. A plain pointer with no static destructor: the forms of an
+// application that never ran its loop unregister their windows while the program's
+// statics are destroyed.
+struct Held {
+    std::map<::Window, EventTarget*> targets;  // the windows the loop hands events to
+    std::unique_ptr<drawn::TextService> text;  // FreeType and fontconfig, opened when first needed
+};
+Held* held = nullptr;
+Held& Holdings() {
+    if (!held) throw Error("the X11 backend is not open");
+    return *held;
 }
+std::map<::Window, EventTarget*>& Targets() { return Holdings().targets; }
 std::string resource_name, resource_class;  // WM_CLASS
 bool quit_requested = false;
 bool sync_available = false;
@@ -273,7 +285,9 @@ const Atoms& GetAtoms() { return atoms; }
 ::Window GroupLeader() { return leader; }
 
 void Register(::Window window, EventTarget& target) { Targets()[window] = &target; }
-void Unregister(::Window window) { Targets().erase(window); }
+void Unregister(::Window window) {
+    if (held) held->targets.erase(window);
+}
 
 const std::string& ResourceName() { return resource_name; }
 const std::string& ResourceClass() { return resource_class; }
@@ -294,7 +308,8 @@ const std::string& HostName() {
 bool SyncAvailable() { return sync_available; }
 
 drawn::TextService& Text() {
-    static const std::unique_ptr<drawn::TextService> service = text::CreateFontconfigTextService();
+    std::unique_ptr<drawn::TextService>& service = Holdings().text;
+    if (!service) service = text::CreateFontconfigTextService();
     return *service;
 }
 
@@ -349,9 +364,10 @@ WindowSystemTraits Traits() { return {.application_window_in_taskbar = false, .f
 // group as a whole to close, so `close_requested` is never run.
 void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()>) {
     const std::string& title = application.title;
-    program_name = (new std::string(title))->c_str();  // kept for the life of the process
+    std::snprintf(program_name, sizeof program_name, "%s", title.c_str());
     resource_name = title;
     resource_class = ResourceClassOf(title);
+    held = new Held;
     const char* name = std::getenv("DISPLAY");
     display = XOpenDisplay(nullptr);
     if (!display) throw Error("cannot open display " + std::string(name && *name ? name : "(DISPLAY is not set)"));
@@ -378,6 +394,15 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
     XClassHint class_hint{resource_name.data(), resource_class.data()};
     XSetClassHint(display, leader, &class_hint);
     XStoreName(display, leader, title.c_str());
+}
+
+// The forms' windows are gone by now; what is left goes back, the server's resources with
+// the connection.
+void CloseApplicationWindow() {
+    delete std::exchange(held, nullptr);
+    if (!display) return;
+    if (leader) XDestroyWindow(display, std::exchange(leader, 0));
+    XCloseDisplay(std::exchange(display, nullptr));
 }
 
 void RunMessageLoop(const std::function<void()>& after_each_event) {

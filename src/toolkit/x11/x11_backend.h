@@ -28,7 +28,8 @@ struct Atoms {
         net_wm_sync_request_counter, net_wm_frame_drawn, motif_wm_hints;
 };
 
-// The connection, opened by CreateApplicationWindow; throws backend::Error before that.
+// The connection, open from CreateApplicationWindow to CloseApplicationWindow; throws
+// backend::Error outside that time.
 Display* Connection();
 const Atoms& GetAtoms();
 ::Window Root();
