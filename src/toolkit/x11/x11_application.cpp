@@ -69,10 +69,11 @@ int OnIOError(Display*) {
     std::_Exit(1);
 }
 
-// Never destroyed, as the error handler may run at exit.
+// Errors come only while the connection is open, and it is closed before the program's
+// statics go.
 ErrorRules& Rules() {
-    static auto* rules = new ErrorRules;
-    return *rules;
+    static ErrorRules rules;
+    return rules;
 }
 
 void ReportRefusal(const Refusal& refusal) {
