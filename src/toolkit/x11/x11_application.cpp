@@ -232,19 +232,26 @@ std::vector<Strut> DockStruts() {
     return struts;
 }
 
-// The root's RESOURCE_MANAGER as it is now (Xlib's copy is the one read at connection).
-std::string ServerResources() {
-    Atom type = 0;
-    int format = 0;
+// A property of `type` in `format` (8 or 32 bits an item), up to `most` 32-bit units of it:
+// `take` gets its items and their count; nothing happens when the window has no such property.
+template <class Take> void ReadProperty(::Window window, Atom property, Atom type, int format, long most, Take take) {
+    Atom got_type = 0;
+    int got_format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    std::string text;
-    Display* d = Connection();
-    if (XGetWindowProperty(d, DefaultRootWindow(d), atoms.resource_manager, 0, 1 << 20, False, XA_STRING,
-                           &type, &format, &count, &after, &data) == Success &&
-        type == XA_STRING && format == 8 && data)
-        text.assign(reinterpret_cast<const char*>(data), count);
+    if (XGetWindowProperty(Connection(), window, property, 0, most, False, type, &got_type, &got_format, &count,
+                           &after, &data) == Success &&
+        got_type == type && got_format == format && data)
+        take(data, count);
     if (data) XFree(data);
+}
+
+// The root's RESOURCE_MANAGER as it is now (Xlib's copy is the one read at connection).
+std::string ServerResources() {
+    std::string text;
+    ReadProperty(Root(), atoms.resource_manager, XA_STRING, 8, 1 << 20, [&](const unsigned char* data, unsigned long n) {
+        text.assign(reinterpret_cast<const char*>(data), n);
+    });
     return text;
 }
 
@@ -315,18 +322,11 @@ drawn::TextService& Text() {
 }
 
 std::vector<long> GetLongs(::Window window, Atom property, Atom type, long most) {
-    Atom got_type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
     std::vector<long> values;
-    if (XGetWindowProperty(Connection(), window, property, 0, most, False, type, &got_type, &format, &count, &after,
-                           &data) == Success &&
-        got_type == type && format == 32) {
+    ReadProperty(window, property, type, 32, most, [&](const unsigned char* data, unsigned long n) {
         const long* v = reinterpret_cast<const long*>(data);  // Xlib hands 32-bit items as longs
-        values.assign(v, v + count);
-    }
-    if (data) XFree(data);
+        values.assign(v, v + n);
+    });
     return values;
 }
 
