@@ -60,7 +60,7 @@ std::map<::Window, EventTarget*>& Targets() { return Holdings().targets; }
 std::string resource_name, resource_class;  // WM_CLASS
 bool quit_requested = false;
 bool sync_available = false;
-bool detectable_auto_repeat = false;
+bool detectable_auto_repeat_asked = false;
 int pixels_per_inch = 0;  // the desktop's density as last read; 0 until first asked
 
 // Losing the server is the end: say so and leave, never crash.
@@ -281,7 +281,11 @@ void ErrorTrap::Check(const std::string& what) {
         throw Error(what + ": the X server refused " + Describe(*refusal));
 }
 
-bool DetectableAutoRepeat() { return detectable_auto_repeat; }
+void UseDetectableAutoRepeat() {
+    if (std::exchange(detectable_auto_repeat_asked, true)) return;
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(Connection(), True, &detectable);
+}
 
 Display* Connection() {
     if (!display) throw Error("there is no connection to an X server yet");
@@ -382,9 +386,6 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
     // The root's properties: the desktop's resources (its density) may change while we run.
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     pixels_per_inch = DesktopDensity();
-    // A held key repeats as presses alone where Xkb can say so; else as release-press pairs.
-    Bool detectable = False;
-    detectable_auto_repeat = XkbSetDetectableAutoRepeat(display, True, &detectable) && detectable;
     // The group leader carries what the window manager shows for the application as a
     // whole; it is never mapped.
     {

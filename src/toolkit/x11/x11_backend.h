@@ -52,9 +52,10 @@ private:
     Display* display_;
 };
 
-// Whether the server sends a held key's repeats as presses alone (Xkb's detectable
-// auto-repeat), rather than as release-press pairs.
-bool DetectableAutoRepeat();
+// Asks the server, once, to send a held key's repeats as presses alone (Xkb's detectable
+// auto-repeat) rather than as release-press pairs. Asked at the first key, not at start-up:
+// Xlib's Xkb set-up costs memory (about 0.15 MB) that a program never typed at does not need.
+void UseDetectableAutoRepeat();
 
 // Where the event loop sends the events of one X window.
 class EventTarget {

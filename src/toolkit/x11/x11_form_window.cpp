@@ -118,8 +118,9 @@ vcl::TShiftState Shift(unsigned state) {
     return shift;
 }
 
-// Without Xkb's detectable auto-repeat, the X server auto-repeats a held key as
-// release-press pairs with one time stamp; such a release is not the user's.
+// Without Xkb's detectable auto-repeat (a server without it, or a repeat that began before
+// it was asked for), the X server auto-repeats a held key as release-press pairs with one
+// time stamp; such a release is not the user's.
 bool IsAutoRepeat(Display* d, const XKeyEvent& release) {
     if (XEventsQueued(d, QueuedAfterReading) == 0) return false;
     XEvent next;
@@ -654,7 +655,8 @@ void FormWindow::OnMotion(const XMotionEvent& e) {
 
 void FormWindow::OnKey(const XKeyEvent& e, bool press) {
     Display* d = Connection();
-    if (!press && !x11::DetectableAutoRepeat() && IsAutoRepeat(d, e)) return;
+    if (press) x11::UseDetectableAutoRepeat();
+    else if (IsAutoRepeat(d, e)) return;
     XKeyEvent copy = e;
     std::uint16_t key = VirtualKey(XLookupKeysym(&copy, 0));
     if (key == 0) return;
