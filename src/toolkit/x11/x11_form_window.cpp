@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -253,7 +254,7 @@ private:
     bool sync_pending_ = false, sync_extended_ = false, configured_since_sync_ = false;
     raster::PixelBuffer frame_;  // the title bar and top edge, kept for the next paint
     unsigned cursor_shape_ = XC_left_ptr;
-    Cursor cursor_ = 0;
+    std::map<unsigned, Cursor> cursors_;  // each shape made once, when first shown; 0 if refused
 };
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
@@ -280,7 +281,8 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
 FormWindow::~FormWindow() {
     x11::Unregister(window_);
     Display* d = Connection();
-    if (cursor_) XFreeCursor(d, cursor_);
+    for (const auto& [shape, cursor] : cursors_)
+        if (cursor) XFreeCursor(d, cursor);
     if (sync_counter_) XSyncDestroyCounter(d, sync_counter_);
     if (frame_counter_) XSyncDestroyCounter(d, frame_counter_);
     XFreeGC(d, gc_);
@@ -642,12 +644,11 @@ void FormWindow::OnMotion(const XMotionEvent& e) {
     if (SelfFramed()) {
         const unsigned shape = ShapeFor(HitTest(e.x, e.y, width_, height_));
         if (shape != cursor_shape_) {
-            Display* d = Connection();
-            cursor_shape_ = shape;  // asked for once, even if refused
-            const Cursor cursor = CreateCursor(shape);
-            if (cursor_) XFreeCursor(d, cursor_);
-            cursor_ = cursor;
-            XDefineCursor(d, window_, cursor_);
+            cursor_shape_ = shape;
+            // Asked of the server once a shape, even if refused (then the default shows).
+            const auto [known, fresh] = cursors_.try_emplace(shape, 0);
+            if (fresh) known->second = CreateCursor(shape);
+            XDefineCursor(Connection(), window_, known->second);
         }
     }
     events_.PointerMoved(e.x - ClientLeft(), e.y - ClientTop());
