@@ -9,8 +9,7 @@ namespace orv::backend::x11 {
 
 namespace {
 
-// The request and the error of each expected one. Constant data, not an object with a
-// destructor: errors may still come while the program exits.
+// The request and the error of each expected one.
 struct ExpectedError {
     Expected which;
     int request_code, error_code;
@@ -28,9 +27,8 @@ std::string Describe(const Refusal& r) {
 }
 
 bool IsExpected(const Refusal& r, Expected expected) {
-    const unsigned allowed = unsigned(expected) | unsigned(kExpectedAnywhere);
     for (const ExpectedError& e : kExpectedErrors)
-        if ((unsigned(e.which) & allowed) && e.request_code == r.request_code && e.error_code == r.error_code)
+        if ((unsigned(e.which) & unsigned(expected)) && e.request_code == r.request_code && e.error_code == r.error_code)
             return true;
     return false;
 }
@@ -60,7 +58,7 @@ bool ErrorRules::Route(const Refusal& refusal) {
         if (!IsExpected(refusal, trap->expected) && !trap->caught) trap->caught = refusal;
         return false;
     }
-    return !IsExpected(refusal, Expected::Nothing) && FirstReport(refusal);
+    return FirstReport(refusal);  // outside every trap, nothing is expected
 }
 
 bool ErrorRules::FirstReport(const Refusal& r) {

@@ -32,9 +32,6 @@ enum class Expected : unsigned {
     AnotherClientsWindowGone = 1u << 0,
 };
 
-// The ones expected anywhere, not only inside a trap that names them.
-constexpr Expected kExpectedAnywhere = Expected::Nothing;
-
 bool IsExpected(const Refusal& refusal, Expected expected);
 
 // The error traps that are open, innermost last, and the errors reported so far. A trap
