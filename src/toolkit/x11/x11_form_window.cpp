@@ -85,14 +85,6 @@ unsigned ShapeFor(Direction d) {
     }
 }
 
-// A pointer shape of the cursor font; throws when the server refuses it.
-Cursor CreateCursor(unsigned shape) {
-    x11::ErrorTrap trap;
-    const Cursor cursor = XCreateFontCursor(Connection(), shape);
-    trap.Check("cannot create the pointer shape " + std::to_string(shape) + " of the cursor font");
-    return cursor;
-}
-
 std::uint16_t VirtualKey(KeySym sym) {
     switch (sym) {
         case XK_Escape: return vcl::VK_ESCAPE;
@@ -254,7 +246,7 @@ private:
     bool sync_pending_ = false, sync_extended_ = false, configured_since_sync_ = false;
     raster::PixelBuffer frame_;  // the title bar and top edge, kept for the next paint
     unsigned cursor_shape_ = XC_left_ptr;
-    std::map<unsigned, Cursor> cursors_;  // each shape made once, when first shown; 0 if refused
+    std::map<unsigned, Cursor> cursors_;  // each shape made once, when first shown
 };
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
@@ -644,10 +636,11 @@ void FormWindow::OnMotion(const XMotionEvent& e) {
     if (SelfFramed()) {
         const unsigned shape = ShapeFor(HitTest(e.x, e.y, width_, height_));
         if (shape != cursor_shape_) {
+            // Not waited for: the pointer's moves go on while the server makes it, and a
+            // refusal is reported like any other error.
             cursor_shape_ = shape;
-            // Asked of the server once a shape, even if refused (then the default shows).
             const auto [known, fresh] = cursors_.try_emplace(shape, 0);
-            if (fresh) known->second = CreateCursor(shape);
+            if (fresh) known->second = XCreateFontCursor(Connection(), shape);
             XDefineCursor(Connection(), window_, known->second);
         }
     }
