@@ -302,22 +302,30 @@ Rect fit_rect(int picture_width, int picture_height, int area_width, int area_he
     return {0, 0, int(pw * area_height / ph), area_height};
 }
 
-void fill(PixelBuffer& target, Rect area, std::uint32_t rgb) {
-    area.left = std::max(area.left, 0);
-    area.top = std::max(area.top, 0);
-    area.right = std::min(area.right, target.width);
-    area.bottom = std::min(area.bottom, target.height);
+Rect intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+Surface Surface::part(const Rect& area) const {
+    const Rect inside = intersect(clip, area);
+    return {pixels, stride, dx + area.left, dy + area.top,
+            {inside.left - area.left, inside.top - area.top, inside.right - area.left, inside.bottom - area.top}};
+}
+
+void fill(const Surface& target, Rect area, std::uint32_t rgb) {
+    area = intersect(area, target.clip);
     if (area.empty()) return;
     const std::uint32_t colour = rgb & 0xffffff;
+    const int n = area.width();
     for (int y = area.top; y < area.bottom; ++y) {
-        std::uint32_t* row = target.pixels.data() + std::size_t(y) * target.width;
-        int x = area.left;
+        std::uint32_t* row = target.at(area.left, y);
+        int x = 0;
 #if defined(__SSE2__)
         // Four pixels per store: the compiler leaves std::fill of 32-bit values scalar at -O2.
         const __m128i four = _mm_set1_epi32(int(colour));
-        for (; x + 4 <= area.right; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+        for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
 #endif
-        std::fill(row + x, row + area.right, colour);
+        std::fill(row + x, row + n, colour);
     }
 }
 
@@ -374,14 +382,12 @@ const ScaledPicture::Level& ScaledPicture::level_for(int width, int height) {
 // column on, blended straight from registers when whole rows are visible, otherwise made in the
 // row buffer and only their visible part blended.
 struct ScaledPicture::Rows {
-    PixelBuffer& target;
+    const Surface& target;
     Rect dest;
     int x0, x1, y0, y1;  // dest clipped to the target
 
     bool whole() const { return x0 == dest.left && x1 == dest.right; }
-    std::uint32_t* target_row(int y) const {
-        return target.pixels.data() + std::size_t(dest.top + y) * std::size_t(target.width) + std::size_t(x0);
-    }
+    std::uint32_t* target_row(int y) const { return target.at(x0, dest.top + y); }
     template <class MakeRow>
     void each(std::vector<std::uint32_t>& row, MakeRow&& make_row) const {
         const bool all = whole();
@@ -393,10 +399,10 @@ struct ScaledPicture::Rows {
     }
 };
 
-void ScaledPicture::draw(PixelBuffer& target, Rect dest) {
+void ScaledPicture::draw(const Surface& target, Rect dest) {
     if (dest.empty() || levels_.front().width <= 0 || levels_.front().height <= 0) return;
-    const Rows rows{target, dest, std::max(dest.left, 0), std::min(dest.right, target.width), std::max(dest.top, 0),
-                    std::min(dest.bottom, target.height)};
+    const Rect visible = intersect(dest, target.clip);
+    const Rows rows{target, dest, visible.left, visible.right, visible.top, visible.bottom};
     if (rows.x0 >= rows.x1 || rows.y0 >= rows.y1) return;
     const int width = dest.width(), height = dest.height();
     const Level& level = level_for(width, height);

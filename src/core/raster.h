@@ -3,6 +3,7 @@
 // layout of a Windows 32-bit DIB, so a backend can blit the buffer unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -19,18 +20,41 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+Rect intersect(const Rect& a, const Rect& b);
+
+// Where drawing goes: a part of a pixel buffer, with coordinates of its own. The surface's
+// point (x, y) is the buffer's pixel (x + dx, y + dy), and only the pixels inside `clip`
+// (in the surface's coordinates, always within the buffer) are ever touched. A form draws
+// its children into the part of its window's buffer that is the client area, each in the
+// client area's coordinates.
+struct Surface {
+    std::uint32_t* pixels = nullptr;  // the buffer's first pixel
+    int stride = 0;                   // pixels from one row of the buffer to the next
+    int dx = 0, dy = 0;
+    Rect clip;
+
+    // The pixel at (x, y), which must lie inside clip.
+    std::uint32_t* at(int x, int y) const {
+        return pixels + (std::ptrdiff_t(y) + dy) * stride + (std::ptrdiff_t(x) + dx);
+    }
+    // The part of this surface inside `area`, with (0, 0) at area's top-left corner.
+    Surface part(const Rect& area) const;
+};
+
 struct PixelBuffer {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // width * height, rows top to bottom
 
     void resize(int w, int h);
+    Surface surface() { return {pixels.data(), width, 0, 0, {0, 0, width, height}}; }
+    operator Surface() { return surface(); }
 };
 
 // Where a picture of w x h pixels lands when scaled to fit an area of aw x ah, keeping its
 // aspect ratio, anchored at the area's top-left corner. Empty when any size is zero.
 Rect fit_rect(int picture_width, int picture_height, int area_width, int area_height);
 
-void fill(PixelBuffer& target, Rect area, std::uint32_t rgb);
+void fill(const Surface& target, Rect area, std::uint32_t rgb);
 
 // A picture kept premultiplied by its alpha, with the halvings its reductions start from, for
 // drawing scaled at any size.
@@ -38,8 +62,8 @@ class ScaledPicture {
 public:
     explicit ScaledPicture(const png::Image& picture);
 
-    // Scales the picture to dest's size and blends it over target, clipped to the buffer.
-    void draw(PixelBuffer& target, Rect dest);
+    // Scales the picture to dest's size and blends it over target, clipped to its clip.
+    void draw(const Surface& target, Rect dest);
 
 private:
     struct Level {

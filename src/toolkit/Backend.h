@@ -26,6 +26,10 @@
 #include "ShiftState.h"
 #include "raster.h"
 
+namespace orv::drawn {
+class TextService;
+}
+
 namespace orv::backend {
 
 // What the window system refused, and why.
@@ -107,11 +111,35 @@ struct SizeLimits {
 
 enum class PointerButton { Left, Other };
 
+// A press, release or motion of the pointer in a window.
+struct PointerEvent {
+    int x = 0, y = 0;            // in the window's content area (see Window::GetContentSize)
+    int root_x = 0, root_y = 0;  // on the screen
+    PointerButton button = PointerButton::Left;  // the one pressed or released
+    std::uint32_t time = 0;      // the window system's time stamp of the event
+};
+
+// Where a press on a frame takes the window: the title bar moves it, an edge or corner
+// sizes it from there.
+enum class FrameGrip { Move, Left, Top, Right, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+
+// The pointer's look over a window: the arrow, or the double arrow of an edge or corner.
+enum class PointerShape { Arrow, Left, Top, Right, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+
+// What became of asking the window system to move or size a window by the pointer.
+enum class SystemDrag {
+    Started,      // the window manager follows the pointer until the button is released
+    Unavailable,  // it cannot (it offers no such move, or there is none): the toolkit does it
+    NotYet,       // not now (the pointer is held by another client, or the button is up): ask again
+};
+
 // What a window tells its form.
 class WindowEvents {
 public:
-    // The window's outer rectangle and client size as the window system now has them.
-    virtual void BoundsChanged(const Bounds& outer, int client_width, int client_height) = 0;
+    // The window's outer rectangle and the size of its content area (Window::GetContentSize)
+    // as the window system now has them.
+    virtual void BoundsChanged(const Bounds& outer, int content_width, int content_height) = 0;
+    // The form's picture of the content area, for the backend to show.
     virtual void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) = 0;
     // A key pressed or released in the window or, from_child, in one of its native
     // controls, before the control sees it. `key` is a virtual-key code; a form that sets
@@ -119,12 +147,14 @@ public:
     // handling (Alt+F4, the menu keys) gets it.
     virtual void KeyDown(std::uint16_t& key, vcl::TShiftState shift, bool from_child) = 0;
     virtual void KeyUp(std::uint16_t& key, vcl::TShiftState shift, bool from_child) = 0;
-    // The pointer in the client area (client coordinates), for controls the toolkit
-    // draws; a window whose controls are native does not report it there.
-    virtual void PointerDown(int x, int y, PointerButton button) = 0;
-    virtual void PointerUp(int x, int y, PointerButton button) = 0;
-    virtual void PointerMoved(int x, int y) = 0;
-    // The wheel turned by `notches` at a client position: positive away from the user.
+    // The pointer in the content area, for controls and a frame the toolkit draws; a window
+    // whose controls are native does not report it there. While the pointer is captured
+    // (Window::CapturePointer), every motion and release is reported, wherever it is.
+    virtual void PointerDown(const PointerEvent& e) = 0;
+    virtual void PointerUp(const PointerEvent& e) = 0;
+    virtual void PointerMoved(const PointerEvent& e) = 0;
+    // The wheel turned by `notches` at a position of the content area: positive away from
+    // the user.
     virtual void Wheel(int x, int y, int notches) = 0;
     // The window became or stopped being the one that takes the keyboard.
     virtual void FocusChanged(bool focused) = 0;
@@ -157,7 +187,9 @@ public:
     virtual void SetBounds(const Bounds& outer) = 0;
     // The invisible borders around the frame the window shows now; none by default.
     virtual FrameInsets GetInvisibleBorders() const { return {}; }
-    virtual void GetClientSize(int& width, int& height) const = 0;
+    // The part of the window the form draws and gets pointer input in, in pixels: its client
+    // area where the window system draws the frame, the whole window where the toolkit does.
+    virtual void GetContentSize(int& width, int& height) const = 0;
     virtual void SetCaption(const std::string& text) = 0;
     virtual void SetAlpha(std::uint8_t alpha) = 0;
     virtual void Show(bool activate) = 0;
@@ -172,6 +204,21 @@ public:
     // toolkit draws get their keys from the form instead.
     virtual void SetFocusChild(ChildWindow* child) = 0;
     virtual void Invalidate() = 0;
+
+    // For a frame the toolkit draws (FrameOwner::Toolkit), which a window system that frames
+    // every window itself (Win32) never has: the pointer's look over the window; the window
+    // manager's move or size of the window from `grip`, following the pointer from where the
+    // button went down (`press`; `now` is the event that decided it); its cancel, where the
+    // button came up before the window manager took the pointer; and every pointer event
+    // to this window, for the toolkit's own move or size, until released (false when the
+    // window system refused the pointer).
+    virtual void SetPointerShape(PointerShape) {}
+    virtual SystemDrag BeginSystemDrag(FrameGrip, const PointerEvent& /*press*/, std::uint32_t /*now*/) {
+        return SystemDrag::Unavailable;
+    }
+    virtual void CancelSystemDrag(const PointerEvent& /*release*/) {}
+    virtual bool CapturePointer(std::uint32_t /*time*/) { return false; }
+    virtual void ReleasePointer(std::uint32_t /*time*/) {}
 };
 
 // A control inside a form window: a native one (the window system draws it and gives it
@@ -181,7 +228,7 @@ class ChildWindow {
 public:
     virtual ~ChildWindow() = default;
     virtual void SetBounds(const Bounds& bounds) = 0;  // in the parent's client coordinates
-    virtual void Draw(raster::PixelBuffer&) {}
+    virtual void Draw(const raster::Surface&) {}  // in the parent's client coordinates
     virtual void PointerDown(int /*x*/, int /*y*/) {}
     virtual void PointerUp(int /*x*/, int /*y*/) {}
     virtual void PointerMoved(int /*x*/, int /*y*/) {}
@@ -280,9 +327,13 @@ std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAli
                                    ControlEvents& events);
 std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
                                          TrackBarEvents& events);
-// The outer size of a window of `style` whose client area is width x height, on a monitor
-// of `pixels_per_inch` (the frame and title bar grow with the density).
-void OuterSizeForClient(const WindowStyle& style, int pixels_per_inch, int& width, int& height);
+// The outer size of a window of `style` whose content area (Window::GetContentSize) is
+// width x height, on a monitor of `pixels_per_inch` (the frame and title bar grow with the
+// density). A window whose frame the toolkit draws is all content.
+void OuterSizeForContent(const WindowStyle& style, int pixels_per_inch, int& width, int& height);
+// The text service for what the toolkit draws itself (its controls, a frame); none where
+// the window system draws every text (Win32).
+drawn::TextService* TextForDrawing();
 
 // Dispatches events until Quit; `after_each_event` runs once each event has been handled.
 void RunMessageLoop(const std::function<void()>& after_each_event);

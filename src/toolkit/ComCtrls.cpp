@@ -65,7 +65,7 @@ void TTrackBar::ScaleFromDesign(int ppi, int design_ppi) {
     if (native_) native_->SetThumbLength(ThumbLength);
 }
 
-void TTrackBar::Draw(raster::PixelBuffer& target) {
+void TTrackBar::Draw(const raster::Surface& target) {
     if (native_) native_->Draw(target);
 }
 

@@ -38,7 +38,7 @@ public:
     void Loaded() override;
     void CreateHandle(backend::Window& parent) override;
     backend::ChildWindow* Handle() const override { return native_.get(); }
-    void Draw(raster::PixelBuffer& target) override;
+    void Draw(const raster::Surface& target) override;
     bool CanFocus() const override { return true; }
     int GetTabOrder() const override { return TabOrder; }
     void SetFocused(bool focused) override;

@@ -44,7 +44,7 @@ public:
 
     virtual void SetBounds(int left, int top, int width, int height);
     // Software-drawn controls paint themselves into the form's client buffer.
-    virtual void Draw(raster::PixelBuffer&) {}
+    virtual void Draw(const raster::Surface&) {}
     // Applies one property of a form definition; false when the name is not known.
     virtual bool ReadProperty(const formdef::Property& p, const PropertyReader& reader);
     // Runs once the whole form definition has been read; keeps the layout it gave.

@@ -23,7 +23,7 @@ raster::Rect TImage::PictureRect() const {
     return {x, y, x + w, y + h};
 }
 
-void TImage::Draw(raster::PixelBuffer& target) {
+void TImage::Draw(const raster::Surface& target) {
     if (TPngImage* graphic = Picture.Graphic()) graphic->Draw(target, PictureRect());
 }
 

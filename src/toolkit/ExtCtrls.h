@@ -17,7 +17,7 @@ public:
 
     // Where the picture lands inside the control, in the parent's client coordinates.
     raster::Rect PictureRect() const;
-    void Draw(raster::PixelBuffer& target) override;
+    void Draw(const raster::Surface& target) override;
     bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
 };
 

@@ -2,6 +2,7 @@
 #include "Forms.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -122,6 +123,10 @@ void TForm::ScaleToMonitor() {
 
 void TForm::ScaleContents(int ppi) {
     Font.Height = ScaledFromDesign(design_.font_height, ppi);
+    if (frame_) {
+        frame_->SetDensity(ppi);
+        frame_drawn_ = false;
+    }
     for (TControl* c : controls_) c->ScaleFromDesign(ppi, design_.ppi);
     PixelsPerInch = ppi;
 }
@@ -133,7 +138,7 @@ void TForm::CreateWindowFromSettings() {
     backend::Bounds outer = bounds_;
     if (client_width_ > 0 || client_height_ > 0) {
         outer.width = client_width_, outer.height = client_height_;
-        backend::OuterSizeForClient(style, PixelsPerInch, outer.width, outer.height);
+        OuterSizeForClient(style, PixelsPerInch, outer.width, outer.height);
     }
     if (Position == TPosition::poScreenCenter) {
         outer.left = (Screen->Width - outer.width) / 2;
@@ -141,13 +146,38 @@ void TForm::CreateWindowFromSettings() {
     }
     bounds_ = outer;
     window_ = backend::CreateFormWindow(style, outer, *this);
-    window_->GetClientSize(client_width_, client_height_);
+    if (style.frame_owner == backend::FrameOwner::Toolkit)
+        frame_ = std::make_unique<drawn::Frame>(*window_, static_cast<drawn::Frame::Owner&>(*this), PixelsPerInch);
+    window_->GetContentSize(content_width_, content_height_);
+    TakeContentSize(content_width_, content_height_);
     bounds_ = reported_ = VisibleBoundsOf(window_->GetBounds());
     window_->SetCaption(caption_);
     if (AlphaBlend) window_->SetAlpha(alpha_);
     for (TControl* c : controls_) c->CreateHandle(*window_);
     TControl* focus = FocusControl();
     window_->SetFocusChild(focus ? focus->Handle() : nullptr);
+}
+
+void TForm::OuterSizeForClient(const backend::WindowStyle& style, int ppi, int& width, int& height) {
+    if (style.frame_owner == backend::FrameOwner::Toolkit) drawn::FrameMetrics::At(ppi).AddFrame(width, height);
+    backend::OuterSizeForContent(style, ppi, width, height);
+}
+
+bool TForm::TakeContentSize(int width, int height) {
+    content_width_ = width, content_height_ = height;
+    if (frame_) {
+        const raster::Rect client = frame_->Metrics().ClientRect(width, height);
+        width = client.width(), height = client.height();
+    }
+    const bool changed = width != client_width_ || height != client_height_;
+    client_width_ = width, client_height_ = height;
+    return changed;
+}
+
+void TForm::ToClient(int& x, int& y) const {
+    if (!frame_) return;
+    x -= frame_->Metrics().ClientLeft();
+    y -= frame_->Metrics().ClientTop();
 }
 
 void TForm::SetBounds(const backend::Bounds& visible) {
@@ -175,7 +205,12 @@ void TForm::SetClientHeight(int v) {
 void TForm::SetCaption(std::string text) {
     if (text == caption_) return;
     caption_ = std::move(text);
-    if (window_) window_->SetCaption(caption_);
+    if (!window_) return;
+    window_->SetCaption(caption_);
+    if (frame_) {
+        frame_drawn_ = false;
+        window_->Invalidate();
+    }
 }
 
 void TForm::SetAlphaBlendValue(std::uint8_t alpha) {
@@ -237,7 +272,7 @@ void TForm::Realign() {
 }
 
 void TForm::ControlChanged() {
-    client_buffer_valid_ = false;
+    client_drawn_ = false;
     if (window_) window_->Invalidate();
 }
 
@@ -251,13 +286,11 @@ bool TForm::BindField(const std::string& name, TComponent* component) const {
     return it != fields_.end() && it->second(component);
 }
 
-void TForm::BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) {
+void TForm::BoundsChanged(const backend::Bounds& outer, int content_width, int content_height) {
     const backend::Bounds visible = VisibleBoundsOf(outer);
     const bool resized = visible.width != reported_.width || visible.height != reported_.height;
-    const bool client_resized = client_width != client_width_ || client_height != client_height_;
     bounds_ = reported_ = visible;
-    client_width_ = client_width, client_height_ = client_height;
-    if (client_resized) Realign();
+    if (TakeContentSize(content_width, content_height)) Realign();
     if (resized && !loading_ && OnResize) OnResize(this);
 }
 
@@ -265,7 +298,7 @@ void TForm::SizeForDensity(int pixels_per_inch, int& width, int& height) {
     if (KeepsSizeAcrossDensities() || pixels_per_inch <= 0) return;
     width = ScaledFromDesign(design_.client_width, pixels_per_inch);
     height = ScaledFromDesign(design_.client_height, pixels_per_inch);
-    backend::OuterSizeForClient(Style(), pixels_per_inch, width, height);
+    OuterSizeForClient(Style(), pixels_per_inch, width, height);
 }
 
 // The window already has the new density's frame, so the client size is set against the
@@ -273,6 +306,7 @@ void TForm::SizeForDensity(int pixels_per_inch, int& width, int& height) {
 void TForm::DensityChanged(int pixels_per_inch, const backend::Bounds& suggested) {
     if (pixels_per_inch <= 0) return;
     ScaleContents(pixels_per_inch);
+    TakeContentSize(content_width_, content_height_);  // a frame the toolkit draws has grown or shrunk
     if (KeepsSizeAcrossDensities()) {
         const backend::Bounds place = VisibleBoundsOf(suggested);
         SetBounds({place.left, place.top, bounds_.width, bounds_.height});
@@ -285,15 +319,29 @@ void TForm::DensityChanged(int pixels_per_inch, const backend::Bounds& suggested
     Realign();
 }
 
+// One picture of the whole content area: the client area (face colour, then the children)
+// and, where the toolkit draws it, the frame round it; each part drawn again only when it
+// changed, so a repaint at an unchanged size is only the blit.
 void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
-    if (client_width_ <= 0 || client_height_ <= 0) return;
-    if (!client_buffer_valid_ || client_buffer_.width != client_width_ || client_buffer_.height != client_height_) {
-        client_buffer_.resize(client_width_, client_height_);
-        raster::fill(client_buffer_, {0, 0, client_width_, client_height_}, ColorToRgb(Color));
-        for (TControl* c : controls_) c->Draw(client_buffer_);
-        client_buffer_valid_ = true;
+    if (content_width_ <= 0 || content_height_ <= 0) return;
+    if (picture_.width != content_width_ || picture_.height != content_height_) {
+        picture_.resize(content_width_, content_height_);
+        client_drawn_ = frame_drawn_ = false;
     }
-    blit(client_buffer_);
+    if (!client_drawn_) {
+        const raster::Surface client =
+            frame_ ? picture_.surface().part(frame_->Metrics().ClientRect(content_width_, content_height_))
+                   : picture_.surface();
+        raster::fill(client, {0, 0, client_width_, client_height_}, ColorToRgb(Color));
+        for (TControl* c : controls_) c->Draw(client);
+        client_drawn_ = true;
+    }
+    if (frame_ && !frame_drawn_) {
+        drawn::DrawFrame(picture_, frame_->Metrics(), content_width_, content_height_, caption_,
+                         backend::TextForDrawing());
+        frame_drawn_ = true;
+    }
+    blit(picture_);
 }
 
 // A key in a native control reaches it from the window system; the form's handler sees it
@@ -325,25 +373,35 @@ TControl* TForm::ControlAt(int x, int y) const {
     return nullptr;
 }
 
-// A press belongs to the control under it until the button is released, wherever the
-// pointer goes meanwhile.
-void TForm::PointerDown(int x, int y, backend::PointerButton button) {
-    if (button != backend::PointerButton::Left) return;
+// A press on the frame the toolkit draws is the frame's; one in the client area belongs to
+// the control under it until the button is released, wherever the pointer goes meanwhile.
+void TForm::PointerDown(const backend::PointerEvent& e) {
+    if (frame_ && frame_->PointerDown(e, content_width_, content_height_)) return;
+    if (e.button != backend::PointerButton::Left) return;
+    int x = e.x, y = e.y;
+    ToClient(x, y);
     pointer_capture_ = ControlAt(x, y);
     if (pointer_capture_) pointer_capture_->PointerDown(x, y);
 }
 
-void TForm::PointerUp(int x, int y, backend::PointerButton button) {
-    if (button != backend::PointerButton::Left || !pointer_capture_) return;
+void TForm::PointerUp(const backend::PointerEvent& e) {
+    if (frame_ && frame_->PointerUp(e)) return;
+    if (e.button != backend::PointerButton::Left || !pointer_capture_) return;
+    int x = e.x, y = e.y;
+    ToClient(x, y);
     std::exchange(pointer_capture_, nullptr)->PointerUp(x, y);
 }
 
-void TForm::PointerMoved(int x, int y) {
+void TForm::PointerMoved(const backend::PointerEvent& e) {
+    if (frame_ && frame_->PointerMoved(e, content_width_, content_height_)) return;
+    int x = e.x, y = e.y;
+    ToClient(x, y);
     if (pointer_capture_) pointer_capture_->PointerMoved(x, y);
 }
 
 // The wheel turns the control under the pointer, or else the one with the focus.
 void TForm::Wheel(int x, int y, int notches) {
+    ToClient(x, y);
     TControl* c = ControlAt(x, y);
     if (!c || !c->CanFocus()) c = FocusControl();
     if (c) c->Wheel(notches);
@@ -361,6 +419,15 @@ void TForm::FollowApplication(bool minimised) {
     if (!visible_ || !window_) return;
     if (minimised) window_->Minimize();
     else window_->Restore();
+}
+
+// The frame may be dragged as small as the program's size limits let it, but never below a
+// pixel each way, which is as small as any window system makes a window.
+void TForm::DragLimits(backend::SizeLimits::Point& min, backend::SizeLimits::Point& max) {
+    backend::SizeLimits limits{{}, {}, {1, 1}, {INT_MAX / 2, INT_MAX / 2}};
+    QuerySizeLimits(limits);
+    min = {std::max(1, limits.min_track.x), std::max(1, limits.min_track.y)};
+    max = {std::max(min.x, limits.max_track.x), std::max(min.y, limits.max_track.y)};
 }
 
 bool TForm::QuerySizeLimits(backend::SizeLimits& limits) {

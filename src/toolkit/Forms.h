@@ -21,6 +21,7 @@
 #include "Graphics.h"
 #include "Messages.h"
 #include "Property.h"
+#include "drawn/drawn_frame.h"
 
 namespace orv::vcl {
 
@@ -33,7 +34,7 @@ enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, 
 
 using THandler = std::variant<TNotifyEvent, TKeyEvent, TCloseEvent>;
 
-class TForm : public TComponent, private backend::WindowEvents {
+class TForm : public TComponent, private backend::WindowEvents, private drawn::Frame::Owner {
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
@@ -154,18 +155,26 @@ private:
     // A form the user sizes keeps its outer size at every density: its size is the user's.
     bool KeepsSizeAcrossDensities() const { return BorderStyle == TBorderStyle::bsSizeable; }
     void CreateWindowFromSettings();
+    // The outer size of a window of `style` whose client area is width x height at `ppi`:
+    // the frame the toolkit draws, or the window system's.
+    static void OuterSizeForClient(const backend::WindowStyle& style, int ppi, int& width, int& height);
+    // Takes the size of the window's content area as reported: the client area is what the
+    // frame the toolkit draws leaves of it, or all of it. True when the client size changed.
+    bool TakeContentSize(int width, int height);
+    // A point of the content area in client coordinates.
+    void ToClient(int& x, int& y) const;
     // Another form of the application was minimised or restored: follow it, if shown.
     void FollowApplication(bool minimised);
     friend class TApplication;
 
     // backend::WindowEvents
-    void BoundsChanged(const backend::Bounds& outer, int client_width, int client_height) override;
+    void BoundsChanged(const backend::Bounds& outer, int content_width, int content_height) override;
     void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) override;
     void KeyDown(std::uint16_t& key, TShiftState shift, bool from_child) override;
     void KeyUp(std::uint16_t& key, TShiftState shift, bool from_child) override;
-    void PointerDown(int x, int y, backend::PointerButton button) override;
-    void PointerUp(int x, int y, backend::PointerButton button) override;
-    void PointerMoved(int x, int y) override;
+    void PointerDown(const backend::PointerEvent& e) override;
+    void PointerUp(const backend::PointerEvent& e) override;
+    void PointerMoved(const backend::PointerEvent& e) override;
     void Wheel(int x, int y, int notches) override;
     void FocusChanged(bool focused) override;
     void CloseRequested() override;
@@ -173,6 +182,11 @@ private:
     bool QuerySizeLimits(backend::SizeLimits& limits) override;
     void SizeForDensity(int pixels_per_inch, int& width, int& height) override;
     void DensityChanged(int pixels_per_inch, const backend::Bounds& suggested) override;
+
+    // drawn::Frame::Owner
+    backend::Bounds FrameBounds() const override { return bounds_; }
+    void DragTo(const backend::Bounds& outer) override { SetBounds(VisibleBoundsOf(outer)); }
+    void DragLimits(backend::SizeLimits::Point& min, backend::SizeLimits::Point& max) override;
 
     std::string class_name_;
     // The layout as the form definition gave it, at its PixelsPerInch: every density's
@@ -183,15 +197,18 @@ private:
     backend::Bounds bounds_;    // visible; as last asked for or reported, whichever came later
     backend::Bounds reported_;  // visible; as the window system last reported them
     int client_width_ = 0, client_height_ = 0;
+    int content_width_ = 0, content_height_ = 0;  // as last reported
     TControl* pointer_capture_ = nullptr;  // the control a press began on, until release
     std::string caption_;
     std::uint8_t alpha_ = 255;
     bool visible_ = false;
     bool loading_ = true;
     std::unique_ptr<backend::Window> window_;
+    std::unique_ptr<drawn::Frame> frame_;  // where the toolkit draws the window's frame
     std::vector<TControl*> controls_;
-    raster::PixelBuffer client_buffer_;
-    bool client_buffer_valid_ = false;
+    // The window's picture: its content area, the frame the toolkit draws included.
+    raster::PixelBuffer picture_;
+    bool client_drawn_ = false, frame_drawn_ = false;
     std::map<std::string, THandler> handlers_;
     std::map<std::string, std::function<bool(TComponent*)>> fields_;
     std::function<void(TWMGetMinMaxInfo&)> min_max_handler_;

@@ -25,7 +25,7 @@ void TPngImage::LoadFromBytes(std::span<const std::uint8_t> data) {
     scaled_ = std::make_unique<raster::ScaledPicture>(image_);
 }
 
-void TPngImage::Draw(raster::PixelBuffer& target, raster::Rect dest) {
+void TPngImage::Draw(const raster::Surface& target, raster::Rect dest) {
     if (scaled_) scaled_->draw(target, dest);
 }
 

@@ -48,7 +48,7 @@ public:
     int Height() const { return int(image_.height); }
     bool Empty() const { return image_.rgba.empty(); }
     // Draws the picture scaled to dest and blended over target.
-    void Draw(raster::PixelBuffer& target, raster::Rect dest);
+    void Draw(const raster::Surface& target, raster::Rect dest);
 
 private:
     png::Image image_;

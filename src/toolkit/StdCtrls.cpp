@@ -37,7 +37,7 @@ void TLabel::CreateHandle(backend::Window& parent) {
     native_->SetText(caption_);
 }
 
-void TLabel::Draw(raster::PixelBuffer& target) {
+void TLabel::Draw(const raster::Surface& target) {
     if (native_) native_->Draw(target);
 }
 

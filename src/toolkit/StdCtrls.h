@@ -28,7 +28,7 @@ public:
     bool ReadProperty(const formdef::Property& p, const PropertyReader& reader) override;
     void CreateHandle(backend::Window& parent) override;
     backend::ChildWindow* Handle() const override { return native_.get(); }
-    void Draw(raster::PixelBuffer& target) override;
+    void Draw(const raster::Surface& target) override;
     void Loaded() override;
     // Its own font scales with the bounds; a parent's font is scaled by the parent.
     void ScaleFromDesign(int ppi, int design_ppi) override;

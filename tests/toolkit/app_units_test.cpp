@@ -47,7 +47,7 @@ void RunProgram(const ScreenSetting& screen, const std::function<void()>& user) 
 
 orv::backend::Bounds ClientOf(const FakeWindow& w) {
     orv::backend::Bounds client;
-    w.GetClientSize(client.width, client.height);
+    w.GetContentSize(client.width, client.height);
     return client;
 }
 
@@ -64,7 +64,7 @@ TEST(Program, StartsHalfTheScreenCentredInTheWorkAreaWithThePanelBeneath) {
         EXPECT_EQ(Panel().bounds.left, 480);
         EXPECT_EQ(Panel().bounds.top, 790);
         int cw = 0, ch = 0;
-        Panel().GetClientSize(cw, ch);
+        Panel().GetContentSize(cw, ch);
         EXPECT_EQ(cw, 341);
         EXPECT_EQ(ch, 65);
         EXPECT_EQ(Panel().caption, "Orvanthelix");
@@ -358,19 +358,20 @@ TEST(Program, MovingToAnotherDensityKeepsTheMeasurementAndTakesTheSuggestedPlace
 // For controls the toolkit draws: the form hands them its keys, focus, pointer and wheel.
 TEST(Program, ThePanelRoutesInputToItsSlider) {
     RunProgram({1920, 1080}, [&] {
-        orv::backend::WindowEvents& panel = Panel().events;
+        orv::fake::FakeWindow& window = Panel();
+        orv::backend::WindowEvents& panel = window.events;
         std::uint16_t right = VK_RIGHT;
         panel.FocusChanged(true);
         panel.KeyDown(right, {}, false);
-        panel.KeyDown(right, {}, true);                                  // a native control has it already
-        panel.PointerDown(5, 10, orv::backend::PointerButton::Left);   // on the label
-        panel.PointerUp(5, 10, orv::backend::PointerButton::Left);
-        panel.PointerDown(100, 50, orv::backend::PointerButton::Left);  // on the slider, held...
-        panel.PointerMoved(400, -30);                                   // ...wherever the pointer goes
-        panel.PointerUp(400, -30, orv::backend::PointerButton::Left);
-        panel.PointerMoved(100, 50);                                    // no button: no drag
-        panel.Wheel(5, 10, -1);                                         // over the label: the focused slider
-        panel.PointerDown(100, 50, orv::backend::PointerButton::Other);
+        panel.KeyDown(right, {}, true);  // a native control has it already
+        window.Press(5, 10);             // on the label
+        window.Release(5, 10);
+        window.Press(100, 50);  // on the slider, held...
+        window.Move(400, -30);  // ...wherever the pointer goes
+        window.Release(400, -30);
+        window.Move(100, 50);     // no button: no drag
+        panel.Wheel(5, 10, -1);   // over the label: the focused slider
+        window.Press(100, 50, orv::backend::PointerButton::Other);
         panel.FocusChanged(false);
         EXPECT_EQ(Slider().input, (std::vector<std::string>{"focus 1", "key 39", "down 100,50", "move 400,-30",
                                                             "up 400,-30", "wheel -1", "focus 0"}));

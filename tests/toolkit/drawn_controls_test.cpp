@@ -236,7 +236,7 @@ struct FakeText : drawn::TextService {
     drawn::TextMetrics Measure(const backend::FontSpec&, std::string_view utf8) override {
         return {int(utf8.size()) * 7, 20, 5};
     }
-    void Draw(raster::PixelBuffer&, const raster::Rect& clip, const backend::FontSpec& font, std::string_view utf8,
+    void Draw(const raster::Surface&, const raster::Rect& clip, const backend::FontSpec& font, std::string_view utf8,
               int x, int baseline, std::uint32_t rgb) override {
         drawn.push_back({std::string(utf8), clip, x, baseline, rgb, font.height});
     }

@@ -9,6 +9,10 @@ namespace orv::fake {
 namespace {
 
 void FrameOf(const backend::WindowStyle& style, int& w, int& h) {
+    if (style.frame_owner == backend::FrameOwner::Toolkit) {  // all of the window is content
+        w = h = 0;
+        return;
+    }
     const bool dialog = !style.resizable;
     w = dialog ? kDialogFrameWidth : kSizeableFrameWidth;
     h = dialog ? kDialogFrameHeight : kSizeableFrameHeight;
@@ -60,11 +64,11 @@ backend::FrameInsets FakeWindow::GetInvisibleBorders() const {
 void FakeWindow::Report() {
     report_pending = false;
     int cw = 0, ch = 0;
-    GetClientSize(cw, ch);
+    GetContentSize(cw, ch);
     events.BoundsChanged(bounds, cw, ch);
 }
 
-void FakeWindow::GetClientSize(int& width, int& height) const {
+void FakeWindow::GetContentSize(int& width, int& height) const {
     int fw = 0, fh = 0;
     FrameOf(style, fw, fh);
     width = std::max(0, bounds.width - fw);
@@ -84,6 +88,44 @@ std::uint16_t FakeWindow::PressKey(std::uint16_t key, vcl::TShiftState shift, bo
 
 void FakeWindow::ReleaseKey(std::uint16_t key, vcl::TShiftState shift, bool in_child) {
     events.KeyUp(key, shift, in_child);
+}
+
+void FakeWindow::SetPointerShape(backend::PointerShape shape) {
+    requests.push_back("shape " + std::to_string(int(shape)));
+}
+
+backend::SystemDrag FakeWindow::BeginSystemDrag(backend::FrameGrip grip, const backend::PointerEvent& press,
+                                                std::uint32_t) {
+    requests.push_back("system drag " + std::to_string(int(grip)) + " " + std::to_string(press.root_x) + "," +
+                       std::to_string(press.root_y));
+    return desktop().system_drag;
+}
+
+bool FakeWindow::CapturePointer(std::uint32_t) {
+    requests.push_back("capture");
+    return true;
+}
+
+backend::PointerEvent FakeWindow::PointerAt(int x, int y, backend::PointerButton button) const {
+    int fw = 0, fh = 0;
+    FrameOf(style, fw, fh);  // the content area lies inside the frame, the title bar above it
+    const int left = bounds.left + fw / 2, top = bounds.top + fh - fw / 2;
+    return {x, y, left + x, top + y, button, time_};
+}
+
+void FakeWindow::Press(int x, int y, backend::PointerButton button) {
+    ++time_;
+    events.PointerDown(PointerAt(x, y, button));
+}
+
+void FakeWindow::Move(int x, int y) {
+    ++time_;
+    events.PointerMoved(PointerAt(x, y, backend::PointerButton::Left));
+}
+
+void FakeWindow::Release(int x, int y, backend::PointerButton button) {
+    ++time_;
+    events.PointerUp(PointerAt(x, y, button));
 }
 
 void FakeWindow::Minimize() {
@@ -127,7 +169,9 @@ std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds&
     return std::make_unique<fake::FakeWindow>(style, outer, events);
 }
 
-void OuterSizeForClient(const WindowStyle& style, int, int& width, int& height) {
+drawn::TextService* TextForDrawing() { return nullptr; }
+
+void OuterSizeForContent(const WindowStyle& style, int, int& width, int& height) {
     int fw = 0, fh = 0;
     fake::FrameOf(style, fw, fh);
     width += fw, height += fh;

@@ -31,6 +31,8 @@ struct Desktop {
     // (`manage`, when set) has had its say about them.
     bool late_reports = false;
     std::function<backend::Bounds(const backend::Bounds& asked)> manage;
+    // What the window manager answers when asked to move or size a window by the pointer.
+    backend::SystemDrag system_drag = backend::SystemDrag::Started;
     std::map<std::string, std::string> resources;
     std::vector<FakeWindow*> windows;
     std::vector<FakeTrackBar*> track_bars;
@@ -59,7 +61,7 @@ struct FakeWindow : backend::Window {
     backend::Bounds GetBounds() const override { return bounds; }
     void SetBounds(const backend::Bounds& outer) override;
     backend::FrameInsets GetInvisibleBorders() const override;
-    void GetClientSize(int& width, int& height) const override;
+    void GetContentSize(int& width, int& height) const override;
     void SetCaption(const std::string& text) override { caption = text; }
     void SetAlpha(std::uint8_t a) override { alpha = a, alpha_set = true; }
     void Show(bool) override { visible = true; }
@@ -69,10 +71,21 @@ struct FakeWindow : backend::Window {
     void Restore() override;
     void SetFocusChild(backend::ChildWindow* child) override { focus_child = child; }
     void Invalidate() override {}
+    // Each logged in `requests`: "shape N", "system drag GRIP X,Y", "cancel", "capture", "release".
+    void SetPointerShape(backend::PointerShape shape) override;
+    backend::SystemDrag BeginSystemDrag(backend::FrameGrip grip, const backend::PointerEvent& press,
+                                        std::uint32_t now) override;
+    void CancelSystemDrag(const backend::PointerEvent&) override { requests.push_back("cancel"); }
+    bool CapturePointer(std::uint32_t) override;
+    void ReleasePointer(std::uint32_t) override { requests.push_back("release"); }
 
     // The user's side. A key pressed comes back as the form left it: 0 when swallowed.
     std::uint16_t PressKey(std::uint16_t key, vcl::TShiftState shift = {}, bool in_child = false);
     void ReleaseKey(std::uint16_t key, vcl::TShiftState shift = {}, bool in_child = false);
+    // The pointer, at a point of the content area; the screen position follows the window's.
+    void Press(int x, int y, backend::PointerButton button = backend::PointerButton::Left);
+    void Move(int x, int y);
+    void Release(int x, int y, backend::PointerButton button = backend::PointerButton::Left);
     // The user minimises or restores the window through the window system.
     void UserMinimises(bool minimise);
     void PressClose() { events.CloseRequested(); }
@@ -92,6 +105,11 @@ struct FakeWindow : backend::Window {
     bool alpha_set = false, visible = false, minimized = false;
     std::vector<backend::ChildWindow*> children;
     backend::ChildWindow* focus_child = nullptr;
+    std::vector<std::string> requests;
+
+private:
+    backend::PointerEvent PointerAt(int x, int y, backend::PointerButton button) const;
+    std::uint32_t time_ = 0;
 };
 
 struct FakeTrackBar : backend::TrackBar {

@@ -14,21 +14,20 @@ namespace {
 using backend::Bounds;
 using raster::Rect;
 
-Rect Intersect(const Rect& a, const Rect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
+using raster::intersect;
 
 int Clamp(long long v, int lo, int hi) { return int(std::clamp<long long>(v, lo, hi)); }
 
-void FillClipped(raster::PixelBuffer& target, const Rect& clip, const Rect& area, std::uint32_t rgb) {
-    const Rect r = Intersect(clip, area);
+void FillClipped(const raster::Surface& target, const Rect& clip, const Rect& area, std::uint32_t rgb) {
+    const Rect r = intersect(clip, area);
     if (!r.empty()) raster::fill(target, r, rgb);
 }
 
-void PutPixel(raster::PixelBuffer& target, const Rect& clip, int x, int y, std::uint32_t rgb) {
+void PutPixel(const raster::Surface& target, const Rect& clip, int x, int y, std::uint32_t rgb) {
+    const Rect& c = target.clip;
     if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
-    if (x < 0 || y < 0 || x >= target.width || y >= target.height) return;
-    target.pixels[std::size_t(y) * std::size_t(target.width) + std::size_t(x)] = rgb & 0xffffff;
+    if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) return;
+    *target.at(x, y) = rgb & 0xffffff;
 }
 
 bool SameFont(const backend::FontSpec& a, const backend::FontSpec& b) {
@@ -61,8 +60,8 @@ public:
         events_.NeedsRedraw();
     }
 
-    void Draw(raster::PixelBuffer& target) override {
-        const Rect area = Intersect(bounds_.Edges(), {0, 0, target.width, target.height});
+    void Draw(const raster::Surface& target) override {
+        const Rect area = intersect(bounds_.Edges(), target.clip);
         if (area.empty()) return;
         raster::fill(target, area, back_rgb_);
         if (text_.empty()) return;
@@ -177,8 +176,8 @@ public:
         events_.NeedsRedraw();
     }
 
-    void Draw(raster::PixelBuffer& target) override {
-        const Rect clip = Intersect(bounds_.Edges(), {0, 0, target.width, target.height});
+    void Draw(const raster::Surface& target) override {
+        const Rect clip = intersect(bounds_.Edges(), target.clip);
         if (clip.empty()) return;
         const TrackBarGeometry& g = geometry_;
         const Rect& ch = g.channel;

@@ -13,29 +13,10 @@
 #include <vector>
 
 #include "Backend.h"
+#include "drawn/text_service.h"
 #include "raster.h"
 
 namespace orv::drawn {
-
-// One line of text, in pixels: its advance width and the font's ascent and descent (the
-// text cell is ascent + descent high, the baseline ascent below its top).
-struct TextMetrics {
-    int width = 0, ascent = 0, descent = 0;
-};
-
-// Text for controls the toolkit draws, supplied by the backend.
-class TextService {
-public:
-    virtual ~TextService() = default;
-    virtual TextMetrics Measure(const backend::FontSpec& font, std::string_view utf8) = 0;
-    // One line with its baseline at (x, baseline), anti-aliased, in rgb (0x00RRGGBB),
-    // clipped to clip (and to the target).
-    virtual void Draw(raster::PixelBuffer& target, const raster::Rect& clip, const backend::FontSpec& font,
-                      std::string_view utf8, int x, int baseline, std::uint32_t rgb) = 0;
-    // Frees what finding fonts not asked for yet takes, once the program's windows are up;
-    // it is made again if another font is asked for.
-    virtual void ReleaseLookups() {}
-};
 
 // A label: the whole of its area in the back colour, one line of text at the top of it,
 // aligned horizontally as asked.

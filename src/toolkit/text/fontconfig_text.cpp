@@ -119,11 +119,10 @@ public:
         return m;
     }
 
-    void Draw(raster::PixelBuffer& target, const raster::Rect& clip_asked, const backend::FontSpec& font,
+    void Draw(const raster::Surface& target, const raster::Rect& clip_asked, const backend::FontSpec& font,
               std::string_view utf8, int x, int baseline, std::uint32_t rgb) override {
         Face& face = FaceFor(font);
-        const raster::Rect clip{std::max(clip_asked.left, 0), std::max(clip_asked.top, 0),
-                                std::min(clip_asked.right, target.width), std::min(clip_asked.bottom, target.height)};
+        const raster::Rect clip = raster::intersect(clip_asked, target.clip);
         const int start = x;
         for (std::size_t i = 0; i < utf8.size();) {
             const Glyph& g = GlyphFor(face, NextCodePoint(utf8, i));
@@ -254,17 +253,18 @@ private:
         return face.glyphs.emplace(c, std::move(g)).first->second;
     }
 
-    static void BlendGlyph(raster::PixelBuffer& target, const raster::Rect& clip, const Glyph& g, int left, int top,
-                           std::uint32_t rgb) {
+    static void BlendGlyph(const raster::Surface& target, const raster::Rect& clip, const Glyph& g, int left,
+                           int top, std::uint32_t rgb) {
         const int x0 = std::max(left, clip.left), x1 = std::min(left + g.width, clip.right);
         const int y0 = std::max(top, clip.top), y1 = std::min(top + g.height, clip.bottom);
-        for (int y = y0; y < y1; ++y) {
-            std::uint32_t* row = target.pixels.data() + std::size_t(y) * std::size_t(target.width);
+        for (int y = y0; y < y1 && x0 < x1; ++y) {
+            std::uint32_t* row = target.at(x0, y);
             const std::uint8_t* cov = g.coverage.data() + std::size_t(y - top) * std::size_t(g.width);
             for (int x = x0; x < x1; ++x) {
                 const unsigned c = cov[x - left];
                 if (c == 0) continue;
-                row[x] = c == 255 ? (rgb & 0xffffff) : Blend(row[x], rgb, c);
+                std::uint32_t& pixel = row[x - x0];
+                pixel = c == 255 ? (rgb & 0xffffff) : Blend(pixel, rgb, c);
             }
         }
     }

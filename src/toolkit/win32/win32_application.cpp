@@ -109,6 +109,9 @@ void ShowError(const std::string& title, const std::string& text) {
     MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
 }
 
+// Every control is the system's, and it draws every frame: the toolkit draws no text.
+drawn::TextService* TextForDrawing() { return nullptr; }
+
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 

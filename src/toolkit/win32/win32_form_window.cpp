@@ -74,7 +74,7 @@ public:
                      "cannot move or resize a window");
     }
     FrameInsets GetInvisibleBorders() const override;
-    void GetClientSize(int& width, int& height) const override {
+    void GetContentSize(int& width, int& height) const override {
         RECT r{};
         GetClientRect(hwnd_, &r);
         width = int(r.right), height = int(r.bottom);
@@ -109,6 +109,8 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT Key(UINT message, WPARAM wparam, LPARAM lparam);
+    // A mouse message's point in the client area, with where it is on the screen and when.
+    PointerEvent PointerEventOf(LPARAM lparam, bool left) const;
     void ReportMinimised(WPARAM size_type);
     void ReportBounds();
     void Paint();
@@ -176,19 +178,15 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_SYSKEYUP:
             return Key(message, wparam, lparam);
         case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN: {
-            const PointerButton button = message == WM_LBUTTONDOWN ? PointerButton::Left : PointerButton::Other;
-            events_.PointerDown(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), button);
+        case WM_RBUTTONDOWN:
+            events_.PointerDown(PointerEventOf(lparam, message == WM_LBUTTONDOWN));
             break;
-        }
         case WM_LBUTTONUP:
-        case WM_RBUTTONUP: {
-            const PointerButton button = message == WM_LBUTTONUP ? PointerButton::Left : PointerButton::Other;
-            events_.PointerUp(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), button);
+        case WM_RBUTTONUP:
+            events_.PointerUp(PointerEventOf(lparam, message == WM_LBUTTONUP));
             break;
-        }
         case WM_MOUSEMOVE:
-            events_.PointerMoved(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+            events_.PointerMoved(PointerEventOf(lparam, true));
             break;
         case WM_MOUSEWHEEL: {
             POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};  // screen coordinates
@@ -261,6 +259,15 @@ FrameInsets FormWindow::GetInvisibleBorders() const {
 }
 
 // A key the form swallowed (set to 0) gets no default handling: no Alt+F4, no menu key.
+PointerEvent FormWindow::PointerEventOf(LPARAM lparam, bool left) const {
+    POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    PointerEvent e{int(at.x), int(at.y), 0, 0, left ? PointerButton::Left : PointerButton::Other,
+                   std::uint32_t(GetMessageTime())};
+    ClientToScreen(hwnd_, &at);
+    e.root_x = int(at.x), e.root_y = int(at.y);
+    return e;
+}
+
 LRESULT FormWindow::Key(UINT message, WPARAM wparam, LPARAM lparam) {
     auto key = std::uint16_t(wparam);
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) events_.KeyDown(key, win32::ShiftState(), false);
@@ -279,7 +286,7 @@ void FormWindow::ReportMinimised(WPARAM size_type) {
 
 void FormWindow::ReportBounds() {
     int cw = 0, ch = 0;
-    GetClientSize(cw, ch);
+    GetContentSize(cw, ch);
     events_.BoundsChanged(GetBounds(), cw, ch);
 }
 
@@ -337,7 +344,7 @@ std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds&
 
 // The frame at the given density where the system can tell it (Windows 10 1607 and
 // later), else at the desktop's one density.
-void OuterSizeForClient(const WindowStyle& style, int pixels_per_inch, int& width, int& height) {
+void OuterSizeForContent(const WindowStyle& style, int pixels_per_inch, int& width, int& height) {
     static const auto adjust_for_density =
         win32::SystemFunction<decltype(&AdjustWindowRectExForDpi)>("user32.dll", "AdjustWindowRectExForDpi");
     RECT r{0, 0, width, height};

@@ -109,10 +109,12 @@ void InternAtoms() {
     } names[] = {
         {&atoms.wm_protocols, "WM_PROTOCOLS"},
         {&atoms.wm_delete_window, "WM_DELETE_WINDOW"},
+        {&atoms.wm_take_focus, "WM_TAKE_FOCUS"},
         {&atoms.wm_state, "WM_STATE"},
         {&atoms.wm_change_state, "WM_CHANGE_STATE"},
         {&atoms.utf8_string, "UTF8_STRING"},
         {&atoms.resource_manager, "RESOURCE_MANAGER"},
+        {&atoms.net_supported, "_NET_SUPPORTED"},
         {&atoms.net_wm_name, "_NET_WM_NAME"},
         {&atoms.net_wm_icon, "_NET_WM_ICON"},
         {&atoms.net_wm_state, "_NET_WM_STATE"},
@@ -441,6 +443,8 @@ void Quit() { quit_requested = true; }
 void ShowError(const std::string& title, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
+
+drawn::TextService* TextForDrawing() { return &Text(); }
 
 // The primary monitor's size.
 int ScreenWidth() { return Primary().width; }

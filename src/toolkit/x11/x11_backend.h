@@ -20,8 +20,8 @@ namespace orv::backend::x11 {
 
 // The atoms the backend speaks, interned once.
 struct Atoms {
-    Atom wm_protocols, wm_delete_window, wm_state, wm_change_state, utf8_string, resource_manager;
-    Atom net_wm_name, net_wm_icon, net_wm_state, net_wm_state_above, net_wm_state_skip_taskbar,
+    Atom wm_protocols, wm_delete_window, wm_take_focus, wm_state, wm_change_state, utf8_string, resource_manager;
+    Atom net_supported, net_wm_name, net_wm_icon, net_wm_state, net_wm_state_above, net_wm_state_skip_taskbar,
         net_wm_state_skip_pager, net_wm_state_hidden, net_wm_window_opacity, net_wm_moveresize, net_frame_extents,
         net_request_frame_extents, net_workarea, net_current_desktop, net_client_list, net_wm_strut,
         net_wm_strut_partial, net_active_window, net_wm_pid, net_wm_ping, net_wm_sync_request,

@@ -1,12 +1,15 @@
-// X11 backend: form windows. A window drawn with one constant opacity (the measuring
-// window) is undecorated and draws its own title bar and sizing frame, starting moves and
-// resizes through the window manager (_NET_WM_MOVERESIZE), so that its own rectangle is
-// exactly its outer rectangle on every window manager. Other forms are decorated by the
-// window manager as _MOTIF_WM_HINTS asks; their outer rectangle is their own plus
-// _NET_FRAME_EXTENTS. Sizes come back by ConfigureNotify and are reported then; paints
-// blit the form's pixel buffer once the event queue is empty, and then tell the window
-// manager through the sync counters that a frame, and a resize it asked for, is drawn. Keys are
-// translated into virtual-key codes. Minimising is followed through WM_STATE and
+// X11 backend: form windows. A window whose frame the toolkit draws (the measuring window)
+// is undecorated, so that its own rectangle is exactly its outer rectangle on every window
+// manager; the form paints the whole of it, frame included, and gets its pointer input in
+// window coordinates. For it the backend carries out what the toolkit decides: the pointer
+// shapes, the window manager's moves and resizes (_NET_WM_MOVERESIZE) where it has them,
+// and a pointer grab for the toolkit's own. Other forms are decorated by the window manager
+// as _MOTIF_WM_HINTS asks; their outer rectangle is their own plus _NET_FRAME_EXTENTS. Sizes
+// come back by ConfigureNotify and are reported then; paints blit the form's pixel buffer
+// once the event queue is empty, and then tell the window manager through the sync counters
+// that a frame, and a resize it asked for, is drawn. Keys are translated into virtual-key
+// codes. A press in a window that lacks the keyboard focus takes it, as does the window
+// manager's WM_TAKE_FOCUS. Minimising is followed through WM_STATE and
 // _NET_WM_STATE_HIDDEN, since some window managers keep minimised windows mapped.
 #include <unistd.h>
 
@@ -39,50 +42,47 @@ namespace {
 using x11::Connection;
 using x11::GetAtoms;
 
-// The frame a self-drawn window draws around its client area.
-constexpr int kBorder = 4, kCaption = 19;
-constexpr std::uint32_t kFrameColour = 0xD4D0C8, kFrameShadow = 0x808080;
-constexpr std::uint32_t kCaptionColour = 0x808080, kCaptionText = 0xFFFFFF;
-const FontSpec kCaptionFont{"Tahoma", -11, true};
-
 // What a window manager is expected to add around a decorated window until it says (the
 // frame openbox draws: a 20-pixel title bar and thin borders).
 constexpr std::array<int, 4> kEstimatedExtents{1, 1, 20, 1};  // left, right, top, bottom
 
-// _NET_WM_MOVERESIZE directions, and where a press on a self-drawn frame starts one.
-enum Direction { kTopLeft, kTop, kTopRight, kRight, kBottomRight, kBottom, kBottomLeft, kLeft, kMove, kClient };
-constexpr long kMoveResizeCancel = 11;
-constexpr long kStateAdd = 1;  // _NET_WM_STATE's action
+constexpr long kMoveResizeCancel = 11;  // _NET_WM_MOVERESIZE's direction that ends one
+constexpr long kStateAdd = 1;           // _NET_WM_STATE's action
 
-Direction HitTest(int x, int y, int w, int h) {
-    const int corner = kBorder + 8;
-    const bool left = x < kBorder, right = x >= w - kBorder, top = y < kBorder, bottom = y >= h - kBorder;
-    const bool near_left = x < corner, near_right = x >= w - corner, near_top = y < corner,
-               near_bottom = y >= h - corner;
-    if ((top && near_left) || (left && near_top)) return kTopLeft;
-    if ((top && near_right) || (right && near_top)) return kTopRight;
-    if ((bottom && near_left) || (left && near_bottom)) return kBottomLeft;
-    if ((bottom && near_right) || (right && near_bottom)) return kBottomRight;
-    if (top) return kTop;
-    if (bottom) return kBottom;
-    if (left) return kLeft;
-    if (right) return kRight;
-    if (y < kBorder + kCaption) return kMove;
-    return kClient;
+// _NET_WM_MOVERESIZE's direction for a grip of the frame.
+long MoveResizeDirection(FrameGrip grip) {
+    switch (grip) {
+        case FrameGrip::TopLeft: return 0;
+        case FrameGrip::Top: return 1;
+        case FrameGrip::TopRight: return 2;
+        case FrameGrip::Right: return 3;
+        case FrameGrip::BottomRight: return 4;
+        case FrameGrip::Bottom: return 5;
+        case FrameGrip::BottomLeft: return 6;
+        case FrameGrip::Left: return 7;
+        case FrameGrip::Move: return 8;
+    }
+    return 8;
 }
 
-unsigned ShapeFor(Direction d) {
-    switch (d) {
-        case kTopLeft: return XC_top_left_corner;
-        case kTop: return XC_top_side;
-        case kTopRight: return XC_top_right_corner;
-        case kRight: return XC_right_side;
-        case kBottomRight: return XC_bottom_right_corner;
-        case kBottom: return XC_bottom_side;
-        case kBottomLeft: return XC_bottom_left_corner;
-        case kLeft: return XC_left_side;
-        default: return XC_left_ptr;
+unsigned CursorFontShape(PointerShape shape) {
+    switch (shape) {
+        case PointerShape::TopLeft: return XC_top_left_corner;
+        case PointerShape::Top: return XC_top_side;
+        case PointerShape::TopRight: return XC_top_right_corner;
+        case PointerShape::Right: return XC_right_side;
+        case PointerShape::BottomRight: return XC_bottom_right_corner;
+        case PointerShape::Bottom: return XC_bottom_side;
+        case PointerShape::BottomLeft: return XC_bottom_left_corner;
+        case PointerShape::Left: return XC_left_side;
+        case PointerShape::Arrow: return XC_left_ptr;
     }
+    return XC_left_ptr;
+}
+
+PointerEvent PointerEventOf(const XButtonEvent& e) {
+    return {e.x, e.y, e.x_root, e.y_root, e.button == Button1 ? PointerButton::Left : PointerButton::Other,
+            std::uint32_t(e.time)};
 }
 
 std::uint16_t VirtualKey(KeySym sym) {
@@ -171,10 +171,9 @@ public:
         return {x_ - l, y_ - t, width_ + l + r, height_ + t + b};
     }
     void SetBounds(const Bounds& outer) override;
-    void GetClientSize(int& width, int& height) const override {
-        width = std::max(0, width_ - (SelfFramed() ? 2 * kBorder : 0));
-        height = std::max(0, height_ - (SelfFramed() ? 2 * kBorder + kCaption : 0));
-    }
+    // The X window is the content area: the client area, or the whole window where the
+    // toolkit draws the frame.
+    void GetContentSize(int& width, int& height) const override { width = width_, height = height_; }
     void SetCaption(const std::string& text) override;
     void SetAlpha(std::uint8_t alpha) override;
     void Show(bool activate) override;
@@ -184,6 +183,11 @@ public:
     // The form hands its keys to the controls it draws itself; nothing to tell the server.
     void SetFocusChild(ChildWindow*) override {}
     void Invalidate() override { dirty_ = true; }
+    void SetPointerShape(PointerShape shape) override;
+    SystemDrag BeginSystemDrag(FrameGrip grip, const PointerEvent& press, std::uint32_t now) override;
+    void CancelSystemDrag(const PointerEvent& release) override;
+    bool CapturePointer(std::uint32_t time) override;
+    void ReleasePointer(std::uint32_t time) override;
 
     void Handle(const XEvent& event) override;
     void PaintIfNeeded() override;
@@ -191,8 +195,6 @@ public:
 
 private:
     bool SelfFramed() const { return style_.frame_owner == FrameOwner::Toolkit; }
-    int ClientLeft() const { return SelfFramed() ? kBorder : 0; }
-    int ClientTop() const { return SelfFramed() ? kBorder + kCaption : 0; }
     void SetProtocolsAndHints(const Bounds& outer);
     void CreateSyncCounters();
     void SetStates();
@@ -207,19 +209,14 @@ private:
     void OnFrameDrawn(const XClientMessageEvent& e);
     void OnButton(const XButtonEvent& e, bool press);
     void OnMotion(const XMotionEvent& e);
+    void OnFocus(const XFocusChangeEvent& e);
+    void TakeFocus(Time time);
     void OnKey(const XKeyEvent& e, bool press);
-    // Where a press on the frame started a move or resize, in root coordinates.
-    struct Press {
-        Direction direction;
-        int x, y;
-    };
-    void StartMoveResize(const Press& press, Time time);
     void ReassertOpacity();
     void BeginFrame();
     void EndFrame();
     void UpdateSyncCounter();
     void Report();
-    void DrawFrame();
     std::array<int, 4> Extents() const { return SelfFramed() ? std::array<int, 4>{0, 0, 0, 0} : extents_; }
 
     ::Window window_ = 0;
@@ -229,14 +226,12 @@ private:
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the X window's, on the root
     std::array<int, 4> extents_ = kEstimatedExtents;
     Bounds placed_;  // the outer bounds the form last asked for
-    std::string caption_;
     std::optional<long> opacity_;  // _NET_WM_WINDOW_OPACITY, none when opaque
     bool dirty_ = true, shown_ = false, mapped_ = false;
+    bool focused_ = false;  // has the keyboard focus, as the server last said
     bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
     bool withdrawn_ = false;             // minimised without a taskbar entry: off the screen
     bool place_again_on_extents_ = false;
-    bool moveresize_sent_ = false;  // a move or resize asked for while button 1 was down
-    std::optional<Press> moveresize_waiting_;  // pressed while the pointer was frozen
     bool opacity_after_paint_ = false;
     std::optional<std::int64_t> opacity_on_frame_;  // written again once this frame is on the screen
     XSyncCounter sync_counter_ = 0;   // the value a window manager asked for, once that configure is drawn
@@ -244,9 +239,8 @@ private:
     std::int64_t frame_value_ = 0;
     std::int64_t sync_wanted_ = 0;  // the value the window manager waits for, once drawn
     bool sync_pending_ = false, sync_extended_ = false, configured_since_sync_ = false;
-    raster::PixelBuffer frame_;  // the title bar and top edge, kept for the next paint
-    unsigned cursor_shape_ = XC_left_ptr;
-    std::map<unsigned, Cursor> cursors_;  // each shape made once, when first shown
+    Cursor cursor_ = 0;                         // the shape shown, none for the default
+    std::map<PointerShape, Cursor> cursors_;  // each shape made once, when first shown
 };
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
@@ -286,7 +280,7 @@ FormWindow::~FormWindow() {
 void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     Display* d = Connection();
     const x11::Atoms& a = GetAtoms();
-    std::vector<Atom> protocols{a.wm_delete_window, a.net_wm_ping};
+    std::vector<Atom> protocols{a.wm_delete_window, a.wm_take_focus, a.net_wm_ping};
     if (x11::SyncAvailable()) {
         CreateSyncCounters();
         protocols.push_back(a.net_wm_sync_request);
@@ -385,11 +379,9 @@ void FormWindow::SetBounds(const Bounds& outer) {
 
 void FormWindow::SetCaption(const std::string& text) {
     Display* d = Connection();
-    caption_ = text;
     XStoreName(d, window_, text.c_str());
     XChangeProperty(d, window_, GetAtoms().net_wm_name, GetAtoms().utf8_string, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-    if (SelfFramed()) dirty_ = true;
 }
 
 // _NET_WM_WINDOW_OPACITY is a fraction of 0xFFFFFFFF; without it a window is opaque.
@@ -498,10 +490,7 @@ void FormWindow::Handle(const XEvent& e) {
             break;
         case FocusIn:
         case FocusOut:
-            // Not the focus that a grab takes and gives back (a window manager's move, a
-            // menu), nor the pointer's window's while the focus is elsewhere.
-            if (e.xfocus.mode != NotifyGrab && e.xfocus.mode != NotifyUngrab && e.xfocus.detail != NotifyPointer)
-                events_.FocusChanged(e.type == FocusIn);
+            OnFocus(e.xfocus);
             break;
         case ClientMessage:
             if (e.xclient.message_type == GetAtoms().wm_protocols) OnProtocol(e.xclient);
@@ -535,6 +524,8 @@ void FormWindow::OnProtocol(const XClientMessageEvent& e) {
     const Atom protocol = Atom(e.data.l[0]);
     if (protocol == a.wm_delete_window) {
         events_.CloseRequested();
+    } else if (protocol == a.wm_take_focus) {
+        TakeFocus(Time(e.data.l[1]));
     } else if (protocol == a.net_wm_ping) {
         // The same message back, about the root, to show the program is alive.
         const long* l = e.data.l;
@@ -563,9 +554,7 @@ void FormWindow::Report() {
     ::Window child = 0;
     XTranslateCoordinates(Connection(), window_, x11::Root(), 0, 0, &x_, &y_, &child);
     dirty_ = true;
-    int client_width = 0, client_height = 0;
-    GetClientSize(client_width, client_height);
-    events_.BoundsChanged(GetBounds(), client_width, client_height);
+    events_.BoundsChanged(GetBounds(), width_, height_);
 }
 
 void FormWindow::OnProperty(const XPropertyEvent& e) {
@@ -610,41 +599,32 @@ void FormWindow::FollowMinimisedState() {
 }
 
 void FormWindow::OnButton(const XButtonEvent& e, bool press) {
+    if (press && !focused_) TakeFocus(e.time);
     if (e.button == Button4 || e.button == Button5) {
-        if (press) events_.Wheel(e.x - ClientLeft(), e.y - ClientTop(), e.button == Button4 ? 1 : -1);
+        if (press) events_.Wheel(e.x, e.y, e.button == Button4 ? 1 : -1);
         return;
     }
-    const Direction where = SelfFramed() ? HitTest(e.x, e.y, width_, height_) : kClient;
-    if (e.button == Button1) moveresize_waiting_.reset();
-    if (e.button == Button1 && std::exchange(moveresize_sent_, false) && !press) {
-        // The button came up before the window manager took the pointer: it must not
-        // start the move or resize now, with no button held.
-        SendToWindowManager(window_, GetAtoms().net_wm_moveresize, {e.x_root, e.y_root, kMoveResizeCancel, 1, 1});
-        return;
-    }
-    if (press && where != kClient && e.button == Button1) {
-        StartMoveResize({where, e.x_root, e.y_root}, e.time);
-        return;
-    }
-    const PointerButton button = e.button == Button1 ? PointerButton::Left : PointerButton::Other;
-    if (press) events_.PointerDown(e.x - ClientLeft(), e.y - ClientTop(), button);
-    else events_.PointerUp(e.x - ClientLeft(), e.y - ClientTop(), button);
+    if (press) events_.PointerDown(PointerEventOf(e));
+    else events_.PointerUp(PointerEventOf(e));
 }
 
 void FormWindow::OnMotion(const XMotionEvent& e) {
-    if (moveresize_waiting_ && (e.state & Button1Mask)) StartMoveResize(*moveresize_waiting_, e.time);
-    if (SelfFramed()) {
-        const unsigned shape = ShapeFor(HitTest(e.x, e.y, width_, height_));
-        if (shape != cursor_shape_) {
-            // Not waited for: the pointer's moves go on while the server makes it, and a
-            // refusal is reported like any other error.
-            cursor_shape_ = shape;
-            const auto [known, fresh] = cursors_.try_emplace(shape, 0);
-            if (fresh) known->second = XCreateFontCursor(Connection(), shape);
-            XDefineCursor(Connection(), window_, known->second);
-        }
-    }
-    events_.PointerMoved(e.x - ClientLeft(), e.y - ClientTop());
+    events_.PointerMoved({e.x, e.y, e.x_root, e.y_root, PointerButton::Left, std::uint32_t(e.time)});
+}
+
+// Not the focus that a grab takes and gives back (a window manager's move, a menu), nor
+// the pointer's window's while the focus is elsewhere.
+void FormWindow::OnFocus(const XFocusChangeEvent& e) {
+    if (e.mode == NotifyGrab || e.mode == NotifyUngrab || e.detail == NotifyPointer) return;
+    focused_ = e.type == FocusIn;
+    events_.FocusChanged(focused_);
+}
+
+// The window takes the keyboard itself, as ICCCM lets a window whose input hint is set: when
+// the window manager offers it (WM_TAKE_FOCUS), and at a press in it, since some window
+// managers (xfwm4, once another client's window has gone) leave the focus elsewhere.
+void FormWindow::TakeFocus(Time time) {
+    if (mapped_) XSetInputFocus(Connection(), window_, RevertToParent, time);
 }
 
 void FormWindow::OnKey(const XKeyEvent& e, bool press) {
@@ -658,46 +638,68 @@ void FormWindow::OnKey(const XKeyEvent& e, bool press) {
     else events_.KeyUp(key, Shift(e.state), false);
 }
 
-// The window manager moves or resizes the window from here on, following the pointer.
-// It takes the pointer only once the press's own grab is released, and only while the
-// button is held (mutter also wants the pointer near the point named), so the grab goes
-// first and the button is read afterwards; a button already up was a click, which starts
-// nothing. The point named is the press's, so that the window follows the pointer from
-// where the hand went down, not from where it had got to by now. While another client
-// holds the pointer frozen (a window manager's click-to-focus grab), a release may still
-// wait in the server behind the press, so the button reads as held: the request then
-// waits for the pointer to move with the button held. The trial grab carries the event's
-// time, not the server's, so that the window manager's grab, stamped with the time it
-// last saw, is not refused.
-void FormWindow::StartMoveResize(const Press& press, Time time) {
+void FormWindow::SetPointerShape(PointerShape shape) {
+    // Not waited for: the pointer's moves go on while the server makes it, and a refusal
+    // is reported like any other error.
+    const auto [known, fresh] = cursors_.try_emplace(shape, 0);
+    if (fresh) known->second = XCreateFontCursor(Connection(), CursorFontShape(shape));
+    cursor_ = known->second;
+    XDefineCursor(Connection(), window_, cursor_);
+}
+
+// The window manager moves or resizes the window from here on, following the pointer, where
+// it lists _NET_WM_MOVERESIZE as supported. It takes the pointer only once the press's own
+// grab is released, and only while the button is held (mutter also wants the pointer near
+// the point named), so the grab goes first and the button is read afterwards. The point
+// named is the press's, so that the window follows the pointer from where the hand went
+// down, not from where it had got to by now. While another client holds the pointer frozen
+// (a window manager's click-to-focus grab), a release may still wait in the server behind
+// the press, so the request waits for the next motion. The trial grab carries the event's
+// time, not the server's, so that the window manager's grab, stamped with the time it last
+// saw, is not refused.
+SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press, std::uint32_t now) {
     Display* display = Connection();
+    const x11::Atoms& a = GetAtoms();
+    if (!Contains(x11::GetLongs(x11::Root(), a.net_supported, XA_ATOM, 4096), a.net_wm_moveresize))
+        return SystemDrag::Unavailable;
     const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                  GrabModeAsync, 0, 0, time);
+                                  GrabModeAsync, 0, 0, now);
     XUngrabPointer(display, CurrentTime);
-    moveresize_waiting_.reset();
-    if (grab == GrabFrozen) {
-        moveresize_waiting_ = press;
-        return;
-    }
+    if (grab == GrabFrozen) return SystemDrag::NotYet;
     ::Window root = 0, child = 0;
     int x = 0, y = 0, window_x = 0, window_y = 0;
     unsigned buttons = 0;
     if (!XQueryPointer(display, window_, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
         !(buttons & Button1Mask))
-        return;
-    SendToWindowManager(window_, GetAtoms().net_wm_moveresize,
-                        {press.x, press.y, press.direction, 1 /* button 1 */, 1 /* from an application */});
-    moveresize_sent_ = true;
+        return SystemDrag::NotYet;
+    SendToWindowManager(window_, a.net_wm_moveresize,
+                        {press.root_x, press.root_y, MoveResizeDirection(grip), 1 /* button 1 */, 1 /* an application */});
     XFlush(display);
+    return SystemDrag::Started;
+}
+
+void FormWindow::CancelSystemDrag(const PointerEvent& release) {
+    SendToWindowManager(window_, GetAtoms().net_wm_moveresize, {release.root_x, release.root_y, kMoveResizeCancel, 1, 1});
+    XFlush(Connection());
+}
+
+// Every motion and the release come to this window, wherever the pointer goes, with the
+// shape it has now.
+bool FormWindow::CapturePointer(std::uint32_t time) {
+    return XGrabPointer(Connection(), window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                        GrabModeAsync, 0, cursor_, time) == GrabSuccess;
+}
+
+void FormWindow::ReleasePointer(std::uint32_t time) {
+    XUngrabPointer(Connection(), time);
+    XFlush(Connection());
 }
 
 void FormWindow::PaintIfNeeded() {
     if (dirty_) {
         dirty_ = false;
         BeginFrame();
-        events_.Paint(
-            [this](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, ClientLeft(), ClientTop()); });
-        if (SelfFramed()) DrawFrame();
+        events_.Paint([this](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, 0, 0); });
         EndFrame();
         if (mapped_ && std::exchange(opacity_after_paint_, false)) {
             ReassertOpacity();
@@ -732,46 +734,14 @@ void FormWindow::UpdateSyncCounter() {
     XFlush(Connection());
 }
 
-// The sizing frame and the title bar with the caption, as one picture.
-void FormWindow::DrawFrame() {
-    frame_.resize(width_, kBorder + kCaption);
-    const int w = width_;
-    raster::fill(frame_, {0, 0, w, kBorder + kCaption}, kFrameColour);
-    raster::fill(frame_, {0, 0, w, 1}, kFrameShadow);
-    raster::fill(frame_, {0, 0, 1, kBorder + kCaption}, kFrameShadow);
-    raster::fill(frame_, {w - 1, 0, w, kBorder + kCaption}, kFrameShadow);
-    const raster::Rect caption{kBorder, kBorder, std::max(kBorder, w - kBorder), kBorder + kCaption};
-    raster::fill(frame_, caption, kCaptionColour);
-    drawn::TextService& text = x11::Text();
-    const drawn::TextMetrics m = text.Measure(kCaptionFont, caption_);
-    const int baseline = kBorder + (kCaption + m.ascent - m.descent) / 2;
-    text.Draw(frame_, caption, kCaptionFont, caption_, kBorder + 3, baseline, kCaptionText);
-    PutPixels(window_, gc_, frame_, 0, 0);
-    // The other three sides of the frame.
-    Display* d = Connection();
-    XSetForeground(d, gc_, kFrameColour);
-    int client_width = 0, client_height = 0;
-    GetClientSize(client_width, client_height);
-    const int client_bottom = kBorder + kCaption + client_height;
-    XFillRectangle(d, window_, gc_, 0, kBorder + kCaption, kBorder, unsigned(std::max(0, height_ - kBorder - kCaption)));
-    XFillRectangle(d, window_, gc_, w - kBorder, kBorder + kCaption, kBorder,
-                   unsigned(std::max(0, height_ - kBorder - kCaption)));
-    XFillRectangle(d, window_, gc_, 0, client_bottom, unsigned(w), unsigned(std::max(0, height_ - client_bottom)));
-    XSetForeground(d, gc_, kFrameShadow);
-    XDrawRectangle(d, window_, gc_, 0, 0, unsigned(std::max(0, w - 1)), unsigned(std::max(0, height_ - 1)));
-}
-
 }  // namespace
 
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events) {
     return std::make_unique<FormWindow>(style, outer, events);
 }
 
-void OuterSizeForClient(const WindowStyle& style, int, int& width, int& height) {
-    if (style.frame_owner == FrameOwner::Toolkit) {
-        width += 2 * kBorder, height += 2 * kBorder + kCaption;
-        return;
-    }
+void OuterSizeForContent(const WindowStyle& style, int, int& width, int& height) {
+    if (style.frame_owner == FrameOwner::Toolkit) return;  // the window is all content
     const auto [l, r, t, b] = kEstimatedExtents;
     width += l + r, height += t + b;
 }
