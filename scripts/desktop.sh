@@ -8,7 +8,8 @@
 #   ORV_MONITORS    several monitors side by side, WxH,WxH...; the first is the primary
 #                   (Xinerama's first head) and carries the taskbar. Replaces ORV_SCREEN.
 #   ORV_TASKBAR     edge:thickness, or "none"              (default bottom:40)
-#   ORV_WM          openbox, xfwm4, mutter, kwin, metacity, fluxbox or icewm (default openbox);
+#   ORV_WM          openbox, xfwm4, mutter, kwin, metacity, fluxbox or icewm (default openbox),
+#                   or none (then ORV_TASKBAR=none: nothing would take its strut in);
 #                   mutter, kwin (kwin_x11), xfwm4 and metacity run in a D-Bus session of
 #                   their own, which would otherwise start one that outlives them
 #   ORV_COMPOSITOR  1 to run picom (xrender), so that window opacity shows on the screen
@@ -176,7 +177,11 @@ orv_desktop_start() {
     monitors=("${ORV_SCREEN:-1920x1080}")
     orv_start_server Xvfb -screen 0 "${monitors[0]}x24"
   fi
-  orv_start_wm "$wm"
+  if [ "$wm" = none ]; then
+    [ "$taskbar" = none ] || orv_die "ORV_WM=none needs ORV_TASKBAR=none: without a window manager no work area leaves a taskbar out"
+  else
+    orv_start_wm "$wm"
+  fi
   if [ "${ORV_COMPOSITOR:-0}" = 1 ]; then orv_start_compositor; fi
   if [ "$taskbar" != none ]; then
     local root

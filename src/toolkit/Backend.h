@@ -208,12 +208,12 @@ public:
     // For a frame the toolkit draws (FrameOwner::Toolkit), which a window system that frames
     // every window itself (Win32) never has: the pointer's look over the window; the window
     // manager's move or size of the window from `grip`, following the pointer from where the
-    // button went down (`press`; `now` is the event that decided it); its cancel, where the
+    // button went down (`press`); its cancel, where the
     // button came up before the window manager took the pointer; and every pointer event
     // to this window, for the toolkit's own move or size, until released (false when the
     // window system refused the pointer).
     virtual void SetPointerShape(PointerShape) {}
-    virtual SystemDrag BeginSystemDrag(FrameGrip, const PointerEvent& /*press*/, std::uint32_t /*now*/) {
+    virtual SystemDrag BeginSystemDrag(FrameGrip, const PointerEvent& /*press*/) {
         return SystemDrag::Unavailable;
     }
     virtual void CancelSystemDrag(const PointerEvent& /*release*/) {}

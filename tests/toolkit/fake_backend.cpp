@@ -94,8 +94,7 @@ void FakeWindow::SetPointerShape(backend::PointerShape shape) {
     requests.push_back("shape " + std::to_string(int(shape)));
 }
 
-backend::SystemDrag FakeWindow::BeginSystemDrag(backend::FrameGrip grip, const backend::PointerEvent& press,
-                                                std::uint32_t) {
+backend::SystemDrag FakeWindow::BeginSystemDrag(backend::FrameGrip grip, const backend::PointerEvent& press) {
     requests.push_back("system drag " + std::to_string(int(grip)) + " " + std::to_string(press.root_x) + "," +
                        std::to_string(press.root_y));
     return desktop().system_drag;

@@ -73,8 +73,7 @@ struct FakeWindow : backend::Window {
     void Invalidate() override {}
     // Each logged in `requests`: "shape N", "system drag GRIP X,Y", "cancel", "capture", "release".
     void SetPointerShape(backend::PointerShape shape) override;
-    backend::SystemDrag BeginSystemDrag(backend::FrameGrip grip, const backend::PointerEvent& press,
-                                        std::uint32_t now) override;
+    backend::SystemDrag BeginSystemDrag(backend::FrameGrip grip, const backend::PointerEvent& press) override;
     void CancelSystemDrag(const backend::PointerEvent&) override { requests.push_back("cancel"); }
     bool CapturePointer(std::uint32_t) override;
     void ReleasePointer(std::uint32_t) override { requests.push_back("release"); }

@@ -75,11 +75,13 @@ protected:
     // ruler's frame at 0,0 and moves it after), and a compositing one shows it some time
     // after it is mapped (mutter, which takes no click on a frame it does not show yet):
     // each test starts once the panel's frame lies directly beneath the ruler and the
-    // panel's face is on the screen, or after three seconds, for the tests to tell.
+    // panel's face is on the screen, or after three seconds, for the tests to tell. With
+    // no window manager, nothing frames the panel.
     void SetUp() override {
+        const bool unframed = window_manager().name == "none";
         wait_until(x, [&] {
             const Rect r = geometry(x, ruler), p = geometry(x, panel);
-            const std::optional<FrameExtents> e = frame_extents(x, panel);
+            const std::optional<FrameExtents> e = unframed ? FrameExtents{} : frame_extents(x, panel);
             if (!e || p.x - e->left != r.x || p.y - e->top != r.y + r.height) return false;
             const Image corner = screenshot(x, {p.x + 2, p.y + 2, 4, 4});
             return std::all_of(corner.pixels.begin(), corner.pixels.end(),
@@ -454,10 +456,36 @@ void close_by_message(Connection& x, Window w) {
     XFlush(x.display());
 }
 
+// Another program's window comes, is made active and goes again, as a dialog of some other
+// program would: afterwards some window managers (xfwm4) call the ruler active but leave
+// the keyboard focus with themselves.
+void another_window_comes_and_goes() {
+    Connection other;
+    const Window w = XCreateSimpleWindow(other.display(), other.root(), 300, 200, 320, 200, 0, 0, 0xffffff);
+    XClassHint hint{const_cast<char*>("orv-other"), const_cast<char*>("Orv-other")};
+    XSetClassHint(other.display(), w, &hint);
+    XMapWindow(other.display(), w);
+    XSync(other.display(), False);
+    activate(other, w);
+    XDestroyWindow(other.display(), w);
+    XSync(other.display(), False);
+}
+
 const Ending endings[] = {
     {"EscInTheRuler", [](ProgramTest& t) {
          auto& e = static_cast<ProgramEnding&>(t);
          activate(e.x, e.ruler);
+         e.input.tap({XK_Escape});
+     }, XK_Escape, 0, true},
+    {"EscInTheRulerClickedAfterAnotherWindowClosed", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         another_window_comes_and_goes();
+         const Rect r = geometry(e.x, e.ruler);
+         e.input.move_pointer(r.x + r.width / 2, r.y + r.height / 2);  // the ruler's face
+         e.pause();
+         e.input.press_button(Button1);
+         e.input.release_button(Button1);
+         e.pause();
          e.input.tap({XK_Escape});
      }, XK_Escape, 0, true},
     {"ShiftEscInThePanel", [](ProgramTest& t) {

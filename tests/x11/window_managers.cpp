@@ -23,6 +23,7 @@ const WindowManagerFacts known[] = {
     // fluxbox instead, with the keyboard focus on the program: its key is not used.
     {"fluxbox", {}, true},
     {"icewm", {XK_Alt_L, XK_F9}, false},   // KeyWinMinimize
+    {"none", {}, false},                   // no window manager at all
 };
 
 }  // namespace

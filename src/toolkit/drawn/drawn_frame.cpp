@@ -166,7 +166,7 @@ bool Frame::PointerUp(const backend::PointerEvent& e) {
 // The window manager's move or size where it has one; asked again at the next motion when
 // it cannot take the pointer yet; else the frame's own.
 void Frame::StartDrag(const backend::PointerEvent& now) {
-    switch (window_.BeginSystemDrag(grip_, press_, now.time)) {
+    switch (window_.BeginSystemDrag(grip_, press_)) {
         case backend::SystemDrag::Started: state_ = State::WindowManagerDrag; return;
         case backend::SystemDrag::NotYet: return;
         case backend::SystemDrag::Unavailable: break;

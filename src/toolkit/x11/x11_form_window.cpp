@@ -184,7 +184,7 @@ public:
     void SetFocusChild(ChildWindow*) override {}
     void Invalidate() override { dirty_ = true; }
     void SetPointerShape(PointerShape shape) override;
-    SystemDrag BeginSystemDrag(FrameGrip grip, const PointerEvent& press, std::uint32_t now) override;
+    SystemDrag BeginSystemDrag(FrameGrip grip, const PointerEvent& press) override;
     void CancelSystemDrag(const PointerEvent& release) override;
     bool CapturePointer(std::uint32_t time) override;
     void ReleasePointer(std::uint32_t time) override;
@@ -654,16 +654,17 @@ void FormWindow::SetPointerShape(PointerShape shape) {
 // named is the press's, so that the window follows the pointer from where the hand went
 // down, not from where it had got to by now. While another client holds the pointer frozen
 // (a window manager's click-to-focus grab), a release may still wait in the server behind
-// the press, so the request waits for the next motion. The trial grab carries the event's
-// time, not the server's, so that the window manager's grab, stamped with the time it last
-// saw, is not refused.
-SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press, std::uint32_t now) {
+// the press, so the request waits for the next motion. The trial grab carries the press's
+// time, neither the server's nor a later motion's: the window manager stamps its own grab
+// with the last time it saw, which may be the press's, and the server refuses a grab older
+// than the last one (xfwm4 then never takes the pointer).
+SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press) {
     Display* display = Connection();
     const x11::Atoms& a = GetAtoms();
     if (!Contains(x11::GetLongs(x11::Root(), a.net_supported, XA_ATOM, 4096), a.net_wm_moveresize))
         return SystemDrag::Unavailable;
     const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                  GrabModeAsync, 0, 0, now);
+                                  GrabModeAsync, 0, 0, press.time);
     XUngrabPointer(display, CurrentTime);
     if (grab == GrabFrozen) return SystemDrag::NotYet;
     ::Window root = 0, child = 0;

@@ -208,8 +208,14 @@ std::optional<FrameExtents> frame_extents(Connection& c, Window w) {
     return FrameExtents{p->longs[0], p->longs[1], p->longs[2], p->longs[3]};
 }
 
+bool window_manager_running(Connection& c) {
+    const std::optional<Property> p = read_typed(c, c.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32);
+    return p && !p->longs.empty() && p->longs[0] != None;
+}
+
 Rect outer_geometry(Connection& c, Window w) {
-    const std::optional<FrameExtents> e = frame_extents(c, w);
+    std::optional<FrameExtents> e = frame_extents(c, w);
+    if (!e && !window_manager_running(c)) e = FrameExtents{};  // nothing frames any window
     if (!e) throw DriverError("window " + hex(w) + " has no _NET_FRAME_EXTENTS: is it managed?");
     const Rect r = geometry(c, w);
     return {r.x - int(e->left), r.y - int(e->top), r.width + int(e->left + e->right),

@@ -62,7 +62,10 @@ pid_t client_pid(Connection& c, Window w);  // the pid of the client that create
 
 // The window's own area (inside its border) in root coordinates.
 Rect geometry(Connection& c, Window w);
-// The window with the window manager's frame around it; throws if there are no extents.
+// Whether a window manager names itself on the root (_NET_SUPPORTING_WM_CHECK).
+bool window_manager_running(Connection& c);
+// The window with the window manager's frame around it, or the window alone where no
+// window manager runs; throws if a window manager runs and gave it no extents.
 Rect outer_geometry(Connection& c, Window w);
 std::optional<FrameExtents> frame_extents(Connection& c, Window w);
 bool viewable(Connection& c, Window w);
