@@ -22,12 +22,8 @@ done
 status=0
 ctest --preset native -j "$jobs" || status=1
 ctest --preset fuzz -j "$jobs" || status=1
-# The native program's tests run under seven window managers and two compositors, whose
-# own timing under load now and then loses a key or a click (seen: fluxbox a first Esc,
-# xfwm4 a wheel notch): a test that fails is run once more on a new desktop, and
-# ctest's output shows each such run.
-ctest --preset x11 --repeat until-pass:2 || status=1
-ctest --preset x11-sanitize --repeat until-pass:2 || status=1
+ctest --preset x11 || status=1
+ctest --preset x11-sanitize || status=1
 ctest --preset win64 || status=1
 if orv_host_runs_i386; then
   ctest --preset win32 || status=1
