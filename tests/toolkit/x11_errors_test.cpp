@@ -30,6 +30,10 @@ TEST(ErrorRules, DropOnlyTheExpectedErrorsAndOnlyWhereTheyAreExpected) {
          refusal(10, X_ChangeProperty, BadWindow), false, true},
         {"a gone window read in a trap that expects nothing", Expected::Nothing, refusal(10, X_GetProperty, BadWindow),
          false, true},
+        {"the focus given to a window unmapped since", Expected::FocusWindowUnmapped,
+         refusal(10, X_SetInputFocus, BadMatch), false, false},
+        {"the focus given to a window gone altogether", Expected::FocusWindowUnmapped,
+         refusal(10, X_SetInputFocus, BadWindow), false, true},
     };
     for (const auto& c : cases) {
         ErrorRules rules;

@@ -30,6 +30,10 @@ enum class Expected : unsigned {
     // be destroyed between being listed in _NET_CLIENT_LIST and being read, and then
     // reserves nothing.
     AnotherClientsWindowGone = 1u << 0,
+    // Giving the keyboard focus to one of the program's windows when the window manager
+    // offers it or a press comes: the window manager may have unmapped the window (to
+    // minimise it) since, and then it takes no focus.
+    FocusWindowUnmapped = 1u << 1,
 };
 
 bool IsExpected(const Refusal& refusal, Expected expected);

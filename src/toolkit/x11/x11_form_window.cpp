@@ -624,7 +624,9 @@ void FormWindow::OnFocus(const XFocusChangeEvent& e) {
 // the window manager offers it (WM_TAKE_FOCUS), and at a press in it, since some window
 // managers (xfwm4, once another client's window has gone) leave the focus elsewhere.
 void FormWindow::TakeFocus(Time time) {
-    if (mapped_) XSetInputFocus(Connection(), window_, RevertToParent, time);
+    if (!mapped_) return;
+    x11::ErrorTrap trap(x11::Expected::FocusWindowUnmapped);
+    XSetInputFocus(Connection(), window_, RevertToParent, time);
 }
 
 void FormWindow::OnKey(const XKeyEvent& e, bool press) {
