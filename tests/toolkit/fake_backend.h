@@ -2,7 +2,7 @@
 // windows keep their bounds, captions and opacity and report size changes back, at once
 // as Win32 does or, with late_reports, only when the test delivers them, as an X server
 // does; tests play the user by calling the events directly, in the session the message
-// loop runs.
+// loop runs. Every test starts on a desktop of its own, as the fake is before any test.
 #pragma once
 
 #include <functional>
@@ -36,14 +36,16 @@ struct Desktop {
     std::vector<FakeTrackBar*> track_bars;
     backend::ApplicationIdentity application;
     std::vector<std::string> errors;
-    bool quit = false;
+    // Runs as a window is shown; it may throw backend::Error, as a window system that refuses.
+    std::function<void(FakeWindow&)> showing;
+    bool quit = false;  // since the application window was created
     int loops_run = 0;
     // What the user does while the message loop runs: the loop runs it once, then ends as
     // though the user had ended the program.
     std::function<void()> session;
     std::function<void()> after_each_event;  // what the loop runs once an event is handled, while it runs
-    // How windows went and the application closed, in order: "hide CAPTION",
-    // "destroy CAPTION", "close".
+    // How the application opened, its windows went and the application closed, in order:
+    // "open", "hide CAPTION", "destroy CAPTION", "close".
     std::vector<std::string> log;
 
     FakeWindow* Find(const std::string& class_name) const;
@@ -62,7 +64,7 @@ struct FakeWindow : backend::Window {
     void GetClientSize(int& width, int& height) const override;
     void SetCaption(const std::string& text) override { caption = text; }
     void SetAlpha(std::uint8_t a) override { alpha = a, alpha_set = true; }
-    void Show(bool) override { visible = true; }
+    void Show(bool) override;
     void Hide() override;
     // Minimised and restored at once, and reported, as on Win32.
     void Minimize() override;
@@ -95,7 +97,8 @@ struct FakeWindow : backend::Window {
 };
 
 struct FakeTrackBar : backend::TrackBar {
-    FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e) : settings(s), events(e) {}
+    FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e);
+    ~FakeTrackBar() override;
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
     void SetPosition(int p) override { settings.range.position = p; }
     int GetPosition() const override { return settings.range.position; }

@@ -242,15 +242,40 @@ TEST(ApplicationEnd, RunHidesThenDestroysTheFormsNewestFirstThenClosesTheBackend
         released->close_action = TCloseAction::caFree;
         released->Close();
         main->Close();
-        EXPECT_EQ(desktop().log, (std::vector<std::string>{"hide released"})) << "nothing is destroyed in the loop";
+        EXPECT_EQ(desktop().log, (std::vector<std::string>{"open", "hide released"}))
+            << "nothing is destroyed in the loop";
     });
-    EXPECT_EQ(desktop().log, (std::vector<std::string>{"hide released", "destroy released", "hide first",
+    EXPECT_EQ(desktop().log, (std::vector<std::string>{"open", "hide released", "destroy released", "hide first",
                                                        "hide second", "destroy second", "destroy first", "close"}));
     EXPECT_TRUE(desktop().windows.empty());
     EXPECT_EQ(Application->MainForm(), nullptr);
     const std::vector<std::string> ended = desktop().log;
     Application->Run();
     EXPECT_EQ(desktop().log, ended) << "a second shutdown does nothing";
+}
+
+// An application that has ended is as before it started: a new run connects again, runs
+// its loop until its own main form closes, and closes again, as a second program in the
+// same process (a test, a restart) needs.
+TEST(ApplicationEnd, AnEndedApplicationStartsAgainFromTheBeginning) {
+    TTestForm* main = nullptr;
+    RunApplication(main, [&] {
+        main->Caption = "first";
+        main->Close();
+    });
+    ASSERT_TRUE(desktop().quit);
+    TTestForm* again = nullptr;
+    RunApplication(again, [&] {
+        again->Caption = "second";
+        EXPECT_EQ(Application->MainForm(), again);
+        EXPECT_FALSE(desktop().quit) << "the new connection has not been asked to quit";
+        EXPECT_TRUE(desktop().Find("TTestForm")->visible);
+        again->Close();
+        EXPECT_TRUE(desktop().quit);
+    });
+    EXPECT_EQ(desktop().loops_run, 2);
+    EXPECT_EQ(desktop().log, (std::vector<std::string>{"open", "hide first", "destroy first", "close", "open",
+                                                       "hide second", "destroy second", "close"}));
 }
 
 }  // namespace
