@@ -77,9 +77,7 @@ TEST(Program, StartsHalfTheScreenCentredInTheWorkAreaWithThePanelBeneath) {
         EXPECT_TRUE(PanelLabel().font.bold);
         EXPECT_EQ(PanelLabel().font.name, "Tahoma");
         EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 36, 341, 29}));
-        EXPECT_EQ(Slider().settings.range.min, 10);
-        EXPECT_EQ(Slider().settings.range.max, 255);
-        EXPECT_EQ(Slider().settings.range.position, 150);
+        EXPECT_EQ(Slider().range, (orv::backend::SliderRange{10, 255, 150}));
         EXPECT_EQ(Measuring().alpha, 150);
         EXPECT_EQ(Form1->Image1->Width, 960 - orv::fake::kSizeableFrameWidth);
     });

@@ -122,15 +122,21 @@ raster::PixelBuffer FakeWindow::Paint() {
     return copy;
 }
 
-FakeTrackBar::FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e) : settings(s), events(e) {
+FakeTrackBar::FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e)
+    : settings(s), events(e), range(e.Range()) {
     desktop().track_bars.push_back(this);
+}
+
+void FakeTrackBar::RangeChanged() {
+    range = events.Range();
+    ++range_changes;
 }
 
 FakeTrackBar::~FakeTrackBar() { std::erase(desktop().track_bars, this); }
 
 void FakeTrackBar::UserMoves(int position) {
-    settings.range.position = settings.range.Clamped(position);
-    events.PositionChanged(settings.range.position);
+    range.position = range.Clamped(position);
+    events.PositionChanged(range.position);
 }
 
 }  // namespace orv::fake
@@ -158,7 +164,7 @@ void OuterSizeForClient(const WindowStyle& style, int, int& width, int& height) 
     width += fw, height += fh;
 }
 
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment, ControlEvents& events) {
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment, LabelEvents& events) {
     auto label = std::make_unique<fake::FakeLabel>(events);
     label->bounds = bounds;
     static_cast<fake::FakeWindow&>(parent).children.push_back(label.get());

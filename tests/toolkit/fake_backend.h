@@ -96,13 +96,13 @@ struct FakeWindow : backend::Window {
     backend::ChildWindow* focus_child = nullptr;
 };
 
+// The controls are native ones, as on Win32: each takes its component's text or range when
+// made and when told of a change, and holds it as the window system would.
 struct FakeTrackBar : backend::TrackBar {
     FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e);
     ~FakeTrackBar() override;
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
-    void SetPosition(int p) override { settings.range.position = p; }
-    int GetPosition() const override { return settings.range.position; }
-    void SetRange(int min, int max) override { settings.range.min = min, settings.range.max = max; }
+    void RangeChanged() override;
     void SetThumbLength(int length) override { settings.thumb_length = length; }
     // What the form routed to the control, in order ("down 10,40", "key 39", "focus 1").
     void PointerDown(int x, int y) override { Record("down", x, y); }
@@ -121,16 +121,19 @@ struct FakeTrackBar : backend::TrackBar {
     backend::TrackBarSettings settings;
     backend::TrackBarEvents& events;
     backend::Bounds bounds;
+    backend::SliderRange range;  // as the control shows it
+    int range_changes = 0;       // how often it was told of a change
 };
 
 struct FakeLabel : backend::Label {
-    explicit FakeLabel(backend::ControlEvents& e) : events(e) {}
+    explicit FakeLabel(backend::LabelEvents& e) : events(e), text(e.Text()) {}
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
-    void SetText(const std::string& t) override { text = t; }
+    void TextChanged() override { text = events.Text(), ++text_changes; }
     void SetLook(const backend::FontSpec& f, std::uint32_t, std::uint32_t) override { font = f; }
-    backend::ControlEvents& events;
+    backend::LabelEvents& events;
     backend::Bounds bounds;
-    std::string text;
+    std::string text;  // as the control shows it
+    int text_changes = 0;
     backend::FontSpec font;
 };
 
