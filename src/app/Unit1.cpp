@@ -15,6 +15,10 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     LoadForm("TForm1", "Unit1.dfm");
 }
 
+// Form1 names the form only while it exists, whatever destroys it: the end of the program,
+// the application object, a failed start.
+TForm1::~TForm1() { Form1 = nullptr; }
+
 // Half the screen, centred in the work area (the screen less the taskbar), with the
 // control panel directly beneath it.
 void TForm1::FormCreate(TObject*) {

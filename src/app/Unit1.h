@@ -10,6 +10,7 @@ using namespace orv::vcl;
 class TForm1 : public TForm {
 public:
     explicit TForm1(TComponent* AOwner);
+    ~TForm1() override;
 
     TImage* Image1 = nullptr;
 

@@ -15,6 +15,10 @@ TForm2::TForm2(TComponent* AOwner) : TForm(AOwner) {
     LoadForm("TForm2", "Unit2.dfm");
 }
 
+// Form2 names the panel only while it exists, so that the measuring window's handlers never
+// reach one that is gone.
+TForm2::~TForm2() { Form2 = nullptr; }
+
 void TForm2::FormCreate(TObject*) { Form1->AlphaBlendValue = std::uint8_t(TrackBar1->Position); }
 
 void TForm2::FormKeyUp(TObject*, Word& Key, TShiftState) {

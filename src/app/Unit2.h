@@ -11,6 +11,7 @@ using namespace orv::vcl;
 class TForm2 : public TForm {
 public:
     explicit TForm2(TComponent* AOwner);
+    ~TForm2() override;
 
     TLabel* Label1 = nullptr;
     TTrackBar* TrackBar1 = nullptr;

@@ -12,7 +12,8 @@
 // A backend keeps only what the window system itself holds: its connection and the
 // application's own window for the whole process, from CreateApplicationWindow to
 // CloseApplicationWindow, and each window's geometry as the window system last gave it;
-// the program's state stays in the toolkit.
+// the program's state stays in the toolkit. A control reads its component's state (a
+// label's text, a slider's range) from the component, which is told of each change.
 #pragma once
 
 #include <algorithm>
@@ -237,7 +238,9 @@ public:
     virtual void SetFocused(bool /*focused*/) {}
 };
 
-// What a control tells its toolkit component.
+// What a control tells its toolkit component, and asks it: the component holds the
+// control's state, which a control the toolkit draws reads whenever it draws or moves and a
+// native one hands to the window system when it is made and when told of a change.
 class ControlEvents {
 public:
     // A control the toolkit draws looks different now: the form must compose it again.
@@ -257,17 +260,27 @@ struct FontSpec {
     } win32{};
 };
 
+// A label's component, which holds its text.
+class LabelEvents : public ControlEvents {
+public:
+    virtual const std::string& Text() const = 0;
+
+protected:
+    ~LabelEvents() = default;
+};
+
 // A line of text, centred or aligned at the top of its area, on a solid background. A
 // native label's text is its window text, so tools that read windows can read it.
 class Label : public ChildWindow {
 public:
-    virtual void SetText(const std::string& text) = 0;
+    // The component's text is another now.
+    virtual void TextChanged() = 0;
     virtual void SetLook(const FontSpec& font, std::uint32_t text_rgb, std::uint32_t back_rgb) = 0;
 };
 enum class TextAlignment { Left, Right, Center };
 
-// A slider's range and its position, always within it. Every holder of a slider's range
-// (the component, the drawn control) keeps it in one of these.
+// A slider's range and its position, always within it: the component holds it, and the
+// component and the drawn control share its clamping.
 struct SliderRange {
     int min = 0, max = 10, position = 0;
     // A maximum below the minimum is raised to it; the position is kept within the range.
@@ -279,8 +292,8 @@ struct SliderRange {
     bool operator==(const SliderRange&) const = default;
 };
 
+// What a slider is made with, besides its range.
 struct TrackBarSettings {
-    SliderRange range;
     int frequency = 1, line_size = 1, page_size = 2, thumb_length = 20;
     int selection_start = 0, selection_end = 0;
     bool show_selection = true;
@@ -289,15 +302,17 @@ struct TrackBarSettings {
 // A horizontal slider, ticks along the bottom: the system's, or one the backend draws.
 class TrackBar : public ChildWindow {
 public:
-    virtual void SetPosition(int position) = 0;  // no change notification
-    virtual int GetPosition() const = 0;
-    virtual void SetRange(int min, int max) = 0;
+    // The component's range or position is another now, set by the program: followed
+    // without a change notification.
+    virtual void RangeChanged() = 0;
     virtual void SetThumbLength(int length) = 0;
 };
 
+// A slider's component, which holds its range and position.
 class TrackBarEvents : public ControlEvents {
 public:
-    // The user moved the slider (mouse, keyboard or wheel) to a new position.
+    virtual const SliderRange& Range() const = 0;
+    // The user moved the slider (mouse, keyboard or wheel) to a new position, within Range.
     virtual void PositionChanged(int position) = 0;
 
 protected:
@@ -324,7 +339,7 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
 void CloseApplicationWindow();
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
 std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment,
-                                   ControlEvents& events);
+                                   LabelEvents& events);
 std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
                                          TrackBarEvents& events);
 // The outer size of a window of `style` whose content area (Window::GetContentSize) is

@@ -1,4 +1,5 @@
-// TTrackBar on the backend's slider: settings, range and the change notification.
+// TTrackBar on the backend's slider: settings, the range the control reads, and the change
+// notification.
 #include "ComCtrls.h"
 
 #include <algorithm>
@@ -17,14 +18,22 @@ void TTrackBar::SetMin(int v) { SetRange(v, std::max(range_.max, v)); }
 void TTrackBar::SetMax(int v) { SetRange(std::min(range_.min, v), v); }
 
 void TTrackBar::SetRange(int min, int max) {
-    range_.Set(min, max);
-    if (native_) native_->SetRange(range_.min, range_.max);
-    SetPosition(range_.position);
+    backend::SliderRange range = range_;
+    range.Set(min, max);
+    ChangeRange(range);
 }
 
 void TTrackBar::SetPosition(int v) {
-    range_.position = range_.Clamped(v);
-    if (native_) native_->SetPosition(range_.position);
+    backend::SliderRange range = range_;
+    range.position = range.Clamped(v);
+    ChangeRange(range);
+}
+
+// The program's changes: the control is told of real ones only.
+void TTrackBar::ChangeRange(const backend::SliderRange& range) {
+    if (range == range_) return;
+    range_ = range;
+    if (native_) native_->RangeChanged();
 }
 
 bool TTrackBar::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
@@ -53,7 +62,6 @@ void TTrackBar::Loaded() {
 
 void TTrackBar::CreateHandle(backend::Window& parent) {
     backend::TrackBarSettings s;
-    s.range = range_;
     s.frequency = Frequency, s.line_size = LineSize, s.page_size = PageSize, s.thumb_length = ThumbLength;
     s.selection_start = SelStart, s.selection_end = SelEnd, s.show_selection = ShowSelRange;
     native_ = backend::CreateTrackBar(parent, BoundsRect(), s, *this);
@@ -98,7 +106,7 @@ void TTrackBar::BoundsChanged() {
 }
 
 void TTrackBar::PositionChanged(int position) {
-    range_.position = position;
+    range_.position = range_.Clamped(position);
     if (OnChange) OnChange(this);
 }
 

@@ -1,6 +1,7 @@
 // TTrackBar: a horizontal slider, the system's own or one the toolkit draws, as the backend
 // provides. OnChange runs whenever the user moves it, by mouse, keyboard or wheel; never
-// while the form definition is read.
+// while the form definition is read. The component holds the range and position; the
+// control reads them.
 #pragma once
 
 #include <memory>
@@ -55,6 +56,8 @@ protected:
 
 private:
     void SetRange(int min, int max);
+    void ChangeRange(const backend::SliderRange& range);
+    const backend::SliderRange& Range() const override { return range_; }
     void PositionChanged(int position) override;
     void NeedsRedraw() override { Changed(); }
 

@@ -488,7 +488,8 @@ void TApplication::Run() {
 
 void TApplication::Shutdown() {
     DestroyForms();
-    if (initialized_ && !std::exchange(closed_, true)) backend::CloseApplicationWindow();
+    if (std::exchange(initialized_, false)) backend::CloseApplicationWindow();
+    terminated_ = false;
 }
 
 // Hidden first, so that no form is activated as the others go.

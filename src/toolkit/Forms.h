@@ -5,7 +5,7 @@
 // creates the children, creates the window hidden and runs OnCreate. The application
 // creates forms (CreateForm stores the reference first, so handlers that run during the
 // construction can already use it), runs the message loop, and once it ends destroys the
-// forms and closes the window system's side of the program.
+// forms and closes the window system's side of the program; it may then start again.
 #pragma once
 
 #include <map>
@@ -273,14 +273,14 @@ public:
 
 private:
     [[noreturn]] void FailCreate();
-    // Destroys the forms, then closes the backend, once; again it does nothing.
+    // Destroys the forms, then closes the backend; the application is then as it was before
+    // Initialize, and may start again. Again it does nothing.
     void Shutdown();
     // Hides every form, then destroys them, the most recently created first.
     void DestroyForms();
 
-    bool initialized_ = false;
+    bool initialized_ = false;  // from Initialize until the backend is closed
     bool terminated_ = false;
-    bool closed_ = false;
     TForm* main_form_ = nullptr;
     std::vector<TForm*> released_;
     std::string title_;

@@ -1,4 +1,4 @@
-// TLabel on the backend's text control.
+// TLabel on the backend's text control, which reads the caption the label holds.
 #include "StdCtrls.h"
 
 #include "FormReader.h"
@@ -13,7 +13,7 @@ TLabel::~TLabel() = default;
 void TLabel::SetCaption(std::string text) {
     if (text == caption_) return;
     caption_ = std::move(text);
-    if (native_) native_->SetText(caption_);
+    if (native_) native_->TextChanged();
 }
 
 bool TLabel::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
@@ -34,7 +34,6 @@ void TLabel::CreateHandle(backend::Window& parent) {
                                                                                   : backend::TextAlignment::Left;
     native_ = backend::CreateLabel(parent, BoundsRect(), align, *this);
     ApplyLook();
-    native_->SetText(caption_);
 }
 
 void TLabel::Draw(const raster::Surface& target) {

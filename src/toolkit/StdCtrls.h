@@ -1,5 +1,6 @@
 // TLabel: one line of text in its own font, aligned in its area on the form's colour: a
-// native text control, or one the toolkit draws, as the backend provides.
+// native text control, or one the toolkit draws, as the backend provides. The label holds
+// its caption; the control reads it.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace orv::vcl {
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-class TLabel : public TControl, private backend::ControlEvents {
+class TLabel : public TControl, private backend::LabelEvents {
 public:
     explicit TLabel(TComponent* AOwner);
     ~TLabel() override;
@@ -39,6 +40,7 @@ protected:
 private:
     void ApplyLook();  // the font and colours, to the native control
     void NeedsRedraw() override { Changed(); }
+    const std::string& Text() const override { return caption_; }
 
     std::string caption_;
     int design_font_height_ = 0;

@@ -1,10 +1,12 @@
 // The program's two windows on the fake window system, read from the definitions the
 // program embeds: start-up geometry, the size readout, the opacity slider and the close
 // chain, and the order of the end. Each test runs the program afresh, acting while its
-// message loop runs, so CTest runs each in a process of its own.
+// message loop runs, and finds nothing an earlier test in the same process left behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -75,9 +77,7 @@ TEST(Program, StartsHalfTheScreenCentredInTheWorkAreaWithThePanelBeneath) {
         EXPECT_TRUE(PanelLabel().font.bold);
         EXPECT_EQ(PanelLabel().font.name, "Tahoma");
         EXPECT_EQ(Slider().bounds, (orv::backend::Bounds{0, 36, 341, 29}));
-        EXPECT_EQ(Slider().settings.range.min, 10);
-        EXPECT_EQ(Slider().settings.range.max, 255);
-        EXPECT_EQ(Slider().settings.range.position, 150);
+        EXPECT_EQ(Slider().range, (orv::backend::SliderRange{10, 255, 150}));
         EXPECT_EQ(Measuring().alpha, 150);
         EXPECT_EQ(Form1->Image1->Width, 960 - orv::fake::kSizeableFrameWidth);
     });
@@ -291,10 +291,46 @@ TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
         Measuring().ReleaseKey(VK_ESCAPE, {TShift::ssShift, TShift::ssCtrl});
         EXPECT_TRUE(desktop().quit);
     });
-    EXPECT_EQ(desktop().log, (std::vector<std::string>{"hide Orvanthelix: 960/540 px", "hide Orvanthelix",
+    EXPECT_EQ(desktop().log, (std::vector<std::string>{"open", "hide Orvanthelix: 960/540 px", "hide Orvanthelix",
                                                        "destroy Orvanthelix", "destroy Orvanthelix: 960/540 px",
                                                        "close"}))
         << "both windows hidden, then the panel destroyed before the measuring window that made it";
+}
+
+// Once the program has ended, Form1 and Form2 name no form, and the program can run again
+// in the same process: its handlers reach the new windows, never the old ones.
+TEST(Program, NamesNoFormOnceEndedAndRunsAgainFromTheStart) {
+    RunProgram({1920, 1080}, [] { Measuring().ReleaseKey(VK_ESCAPE); });
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Form2, nullptr);
+    RunProgram({1366, 768}, [] {
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 683/384 px");
+        EXPECT_EQ(PanelLabel().text, "683/384 px");
+        Slider().UserMoves(200);
+        EXPECT_EQ(Measuring().alpha, 200);
+        Panel().PressClose();
+        EXPECT_TRUE(desktop().quit);
+    });
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Form2, nullptr);
+    EXPECT_TRUE(desktop().windows.empty());
+}
+
+// A start that fails once the panel exists (the window system refuses to show it) ends the
+// program with 1, the panel destroyed and neither name left pointing at a form.
+TEST(ProgramDeathTest, AFailedStartNamesNoForm) {
+    EXPECT_EXIT(
+        {
+            desktop().showing = [](FakeWindow& w) {
+                if (w.style.class_name == "TForm2") throw orv::backend::Error("cannot show the panel");
+            };
+            std::atexit([] {
+                std::fprintf(stderr, "%s; %s\n", desktop().errors.empty() ? "no error shown" : desktop().errors[0].c_str(),
+                             Form1 || Form2 ? "a form is still named" : "no form is named");
+            });
+            RunProgram({1920, 1080}, [] { std::fprintf(stderr, "the loop ran\n"); });
+        },
+        testing::ExitedWithCode(1), "^cannot show the panel; no form is named\n$");
 }
 
 orv::backend::Bounds BoundsOf(const orv::test::Box& b) { return {b.left, b.top, b.width, b.height}; }

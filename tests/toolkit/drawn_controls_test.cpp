@@ -1,5 +1,6 @@
 // The controls the toolkit draws: the slider's behaviour and geometry, the label's layout,
-// without a window system or real text.
+// without a window system or real text, each on a stand-in for its component, which holds
+// its text or range.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,7 +21,6 @@ const backend::Bounds kSliderBounds{0, 36, 341, 29};
 
 backend::TrackBarSettings PanelSettings() {
     backend::TrackBarSettings s;
-    s.range.min = 10, s.range.max = 255, s.range.position = 150;
     s.frequency = 1, s.line_size = 1, s.page_size = 2, s.thumb_length = 20;
     s.show_selection = true;
     return s;
@@ -28,9 +28,16 @@ backend::TrackBarSettings PanelSettings() {
 
 TrackBarGeometry PanelGeometry(int min = 10, int max = 255) { return LayoutTrackBar(kSliderBounds, min, max, 20, true); }
 
+// The slider's component: it holds the range and takes the user's moves, as TTrackBar does.
 struct SliderEvents : backend::TrackBarEvents {
-    void PositionChanged(int position) override { changes.push_back(position); }
+    explicit SliderEvents(int position = 150) : range{10, 255, position} {}
+    const backend::SliderRange& Range() const override { return range; }
+    void PositionChanged(int position) override {
+        range.position = position;
+        changes.push_back(position);
+    }
     void NeedsRedraw() override { ++redraws; }
+    backend::SliderRange range;
     std::vector<int> changes;
     int redraws = 0;
 };
@@ -90,12 +97,10 @@ TEST(DrawnTrackBar, KeysMoveAsTheSystemSliderDoes) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " from " + std::to_string(c.start));
-        SliderEvents events;
-        backend::TrackBarSettings s = PanelSettings();
-        s.range.position = c.start;
-        auto slider = drawn::CreateTrackBar(kSliderBounds, s, events);
+        SliderEvents events(c.start);
+        auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
         slider->KeyDown(c.key);
-        EXPECT_EQ(slider->GetPosition(), c.expected);
+        EXPECT_EQ(events.range.position, c.expected);
         EXPECT_EQ(events.changes, c.expected == c.start ? std::vector<int>{} : std::vector<int>{c.expected})
             << "told once of a real change, never of none";
         EXPECT_EQ(events.redraws > 0, c.expected != c.start);
@@ -139,7 +144,7 @@ TEST(DrawnTrackBar, PressesDragsAndTheWheelMoveAsTheSystemSliderDoes) {
         SliderEvents events;
         auto slider = drawn::CreateTrackBar(kSliderBounds, settings, events);
         c.act(*slider);
-        EXPECT_EQ(slider->GetPosition(), c.expect.expected);
+        EXPECT_EQ(events.range.position, c.expect.expected);
         EXPECT_EQ(events.changes, c.expect.changes);
     }
 }
@@ -168,6 +173,11 @@ void ExpectRedrawsExactlyWhenTheLookChanges(const std::vector<LookStep>& steps, 
 TEST(DrawnTrackBar, ProgrammaticChangesNeverNotifyAndAskForARedrawWhenTheyShow) {
     SliderEvents events;
     auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
+    // The component changes its range, then tells the control.
+    const auto component_sets = [&](backend::SliderRange range) {
+        events.range = range;
+        slider->RangeChanged();
+    };
     const auto look = [&] {
         raster::PixelBuffer buffer;
         buffer.resize(341, 80);
@@ -177,18 +187,37 @@ TEST(DrawnTrackBar, ProgrammaticChangesNeverNotifyAndAskForARedrawWhenTheyShow) 
     };
     ExpectRedrawsExactlyWhenTheLookChanges(
         {
-            {"a new position", [&] { slider->SetPosition(200); }, true},
-            {"the same position", [&] { slider->SetPosition(200); }, false},
-            {"past the end: the end", [&] { slider->SetPosition(300); }, true},
-            {"past the end again", [&] { slider->SetPosition(400); }, false},
-            {"a range that moves the thumb", [&] { slider->SetRange(10, 100); }, true},
+            {"a new position", [&] { component_sets({10, 255, 200}); }, true},
+            {"the end", [&] { component_sets({10, 255, 255}); }, true},
+            {"a range that moves the thumb", [&] { component_sets({10, 100, 100}); }, true},
             {"a longer thumb", [&] { slider->SetThumbLength(24); }, true},
+            {"the same thumb", [&] { slider->SetThumbLength(24); }, false},
+            {"the same bounds", [&] { slider->SetBounds(kSliderBounds); }, false},
             {"the focus", [&] { slider->SetFocused(true); }, true},
             {"the focus it has", [&] { slider->SetFocused(true); }, false},
         },
         look, events);
-    EXPECT_EQ(slider->GetPosition(), 100);
     EXPECT_TRUE(events.changes.empty()) << "only the user's moves are told";
+}
+
+// The user's moves start from the component's range and position as they are now, however
+// the program changed them since the control was made.
+TEST(DrawnTrackBar, TheUsersMovesStartFromTheComponentsRangeAsItIsNow) {
+    SliderEvents events;
+    auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
+    events.range = {10, 100, 60};
+    slider->RangeChanged();
+    slider->KeyDown(vcl::VK_RIGHT);
+    slider->KeyDown(vcl::VK_END);
+    slider->KeyDown(vcl::VK_NEXT);
+    EXPECT_EQ(events.changes, (std::vector<int>{61, 100})) << "the new maximum is the end";
+    const TrackBarGeometry narrow = PanelGeometry(10, 100);
+    const raster::Rect thumb = narrow.Thumb(100);
+    const int mid = (thumb.top + thumb.bottom) / 2;
+    slider->PointerDown(narrow.TickX(100), mid);
+    slider->PointerMoved(narrow.TickX(40), mid);
+    slider->PointerUp(narrow.TickX(40), mid);
+    EXPECT_EQ(events.range.position, 40) << "the thumb is taken where the new range puts it";
 }
 
 // Draws only inside its bounds, and shows the focus.
@@ -243,8 +272,11 @@ struct FakeText : drawn::TextService {
     std::vector<Drawn> drawn;
 };
 
-struct LabelEvents : backend::ControlEvents {
+// The label's component: it holds the text.
+struct LabelComponent : backend::LabelEvents {
+    const std::string& Text() const override { return text; }
     void NeedsRedraw() override { ++redraws; }
+    std::string text;
     int redraws = 0;
 };
 
@@ -254,10 +286,10 @@ TEST(DrawnLabel, OneLineAlignedAtTheTopOfItsAreaOnItsBackColour) {
     for (auto [alignment, x] : {std::pair{backend::TextAlignment::Center, (341 - 70) / 2},
                                 {backend::TextAlignment::Left, 0}, {backend::TextAlignment::Right, 341 - 70}}) {
         FakeText text;
-        LabelEvents events;
+        LabelComponent events;
+        events.text = "960/540 px";
         auto label = drawn::CreateLabel(bounds, alignment, events, text);
         label->SetLook(font, 0x000000, 0xf0f0f0);
-        label->SetText("960/540 px");
         raster::PixelBuffer buffer;
         buffer.resize(341, 65);
         raster::fill(buffer, {0, 0, 341, 65}, 0x123456);
@@ -277,7 +309,7 @@ TEST(DrawnLabel, OneLineAlignedAtTheTopOfItsAreaOnItsBackColour) {
 
 TEST(DrawnLabel, AsksForARedrawWhenAChangeShows) {
     FakeText text;
-    LabelEvents events;
+    LabelComponent events;
     auto label = drawn::CreateLabel({0, 0, 100, 20}, backend::TextAlignment::Center, events, text);
     const backend::FontSpec font{"Tahoma", -11};
     // What the label puts on the screen: the text it draws where, and the pixels around it.
@@ -294,15 +326,19 @@ TEST(DrawnLabel, AsksForARedrawWhenAChangeShows) {
                     std::to_string(d.rgb) + " height " + std::to_string(d.height) + ";";
         return std::pair(seen, buffer.pixels);
     };
+    // The component changes its text, then tells the control.
+    const auto component_sets = [&](const char* text) {
+        events.text = text;
+        label->TextChanged();
+    };
     ExpectRedrawsExactlyWhenTheLookChanges(
         {
-            {"a text", [&] { label->SetText("a"); }, true},
+            {"a text", [&] { component_sets("a"); }, true},
             {"a look", [&] { label->SetLook(font, 0, 0xf0f0f0); }, true},
             {"the same look", [&] { label->SetLook(font, 0, 0xf0f0f0); }, false},
-            {"the same text", [&] { label->SetText("a"); }, false},
             {"the same bounds", [&] { label->SetBounds({0, 0, 100, 20}); }, false},
             {"a larger font", [&] { label->SetLook({"Tahoma", -12}, 0, 0xf0f0f0); }, true},
-            {"another text", [&] { label->SetText("b"); }, true},
+            {"another text", [&] { component_sets("b"); }, true},
             {"a taller area", [&] { label->SetBounds({0, 0, 100, 21}); }, true},
         },
         look, events);

@@ -1,6 +1,8 @@
 // The fake window system behind Backend.h, for native tests.
 #include "fake_backend.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -25,6 +27,16 @@ Desktop& desktop() {
     return d;
 }
 
+// Whatever a test left on the desktop (its settings, its log, the user's session) is gone
+// when the next one starts.
+class FreshDesktopForEachTest : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { desktop() = Desktop{}; }
+};
+const bool fresh_desktop_for_each_test = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshDesktopForEachTest);
+    return true;
+}();
+
 FakeWindow* Desktop::Find(const std::string& class_name) const {
     for (FakeWindow* w : windows)
         if (w->style.class_name == class_name) return w;
@@ -39,6 +51,11 @@ FakeWindow::FakeWindow(const backend::WindowStyle& s, const backend::Bounds& out
 FakeWindow::~FakeWindow() {
     desktop().log.push_back("destroy " + caption);
     std::erase(desktop().windows, this);
+}
+
+void FakeWindow::Show(bool) {
+    if (desktop().showing) desktop().showing(*this);
+    visible = true;
 }
 
 void FakeWindow::Hide() {
@@ -146,9 +163,21 @@ raster::PixelBuffer FakeWindow::Paint() {
     return copy;
 }
 
+FakeTrackBar::FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e)
+    : settings(s), events(e), range(e.Range()) {
+    desktop().track_bars.push_back(this);
+}
+
+void FakeTrackBar::RangeChanged() {
+    range = events.Range();
+    ++range_changes;
+}
+
+FakeTrackBar::~FakeTrackBar() { std::erase(desktop().track_bars, this); }
+
 void FakeTrackBar::UserMoves(int position) {
-    settings.range.position = settings.range.Clamped(position);
-    events.PositionChanged(settings.range.position);
+    range.position = range.Clamped(position);
+    events.PositionChanged(range.position);
 }
 
 }  // namespace orv::fake
@@ -159,6 +188,8 @@ using fake::desktop;
 
 void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()>) {
     desktop().application = application;
+    desktop().quit = false;
+    desktop().log.push_back("open");
 }
 void CloseApplicationWindow() { desktop().log.push_back("close"); }
 
@@ -176,7 +207,7 @@ void OuterSizeForContent(const WindowStyle& style, int, int& width, int& height)
     width += fw, height += fh;
 }
 
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment, ControlEvents& events) {
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment, LabelEvents& events) {
     auto label = std::make_unique<fake::FakeLabel>(events);
     label->bounds = bounds;
     static_cast<fake::FakeWindow&>(parent).children.push_back(label.get());
@@ -188,7 +219,6 @@ std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, c
     auto bar = std::make_unique<fake::FakeTrackBar>(settings, events);
     bar->bounds = bounds;
     static_cast<fake::FakeWindow&>(parent).children.push_back(bar.get());
-    desktop().track_bars.push_back(bar.get());
     return bar;
 }
 

@@ -2,7 +2,7 @@
 // windows keep their bounds, captions and opacity and report size changes back, at once
 // as Win32 does or, with late_reports, only when the test delivers them, as an X server
 // does; tests play the user by calling the events directly, in the session the message
-// loop runs.
+// loop runs. Every test starts on a desktop of its own, as the fake is before any test.
 #pragma once
 
 #include <functional>
@@ -38,14 +38,16 @@ struct Desktop {
     std::vector<FakeTrackBar*> track_bars;
     backend::ApplicationIdentity application;
     std::vector<std::string> errors;
-    bool quit = false;
+    // Runs as a window is shown; it may throw backend::Error, as a window system that refuses.
+    std::function<void(FakeWindow&)> showing;
+    bool quit = false;  // since the application window was created
     int loops_run = 0;
     // What the user does while the message loop runs: the loop runs it once, then ends as
     // though the user had ended the program.
     std::function<void()> session;
     std::function<void()> after_each_event;  // what the loop runs once an event is handled, while it runs
-    // How windows went and the application closed, in order: "hide CAPTION",
-    // "destroy CAPTION", "close".
+    // How the application opened, its windows went and the application closed, in order:
+    // "open", "hide CAPTION", "destroy CAPTION", "close".
     std::vector<std::string> log;
 
     FakeWindow* Find(const std::string& class_name) const;
@@ -64,7 +66,7 @@ struct FakeWindow : backend::Window {
     void GetContentSize(int& width, int& height) const override;
     void SetCaption(const std::string& text) override { caption = text; }
     void SetAlpha(std::uint8_t a) override { alpha = a, alpha_set = true; }
-    void Show(bool) override { visible = true; }
+    void Show(bool) override;
     void Hide() override;
     // Minimised and restored at once, and reported, as on Win32.
     void Minimize() override;
@@ -111,12 +113,13 @@ private:
     std::uint32_t time_ = 0;
 };
 
+// The controls are native ones, as on Win32: each takes its component's text or range when
+// made and when told of a change, and holds it as the window system would.
 struct FakeTrackBar : backend::TrackBar {
-    FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e) : settings(s), events(e) {}
+    FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e);
+    ~FakeTrackBar() override;
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
-    void SetPosition(int p) override { settings.range.position = p; }
-    int GetPosition() const override { return settings.range.position; }
-    void SetRange(int min, int max) override { settings.range.min = min, settings.range.max = max; }
+    void RangeChanged() override;
     void SetThumbLength(int length) override { settings.thumb_length = length; }
     // What the form routed to the control, in order ("down 10,40", "key 39", "focus 1").
     void PointerDown(int x, int y) override { Record("down", x, y); }
@@ -135,16 +138,19 @@ struct FakeTrackBar : backend::TrackBar {
     backend::TrackBarSettings settings;
     backend::TrackBarEvents& events;
     backend::Bounds bounds;
+    backend::SliderRange range;  // as the control shows it
+    int range_changes = 0;       // how often it was told of a change
 };
 
 struct FakeLabel : backend::Label {
-    explicit FakeLabel(backend::ControlEvents& e) : events(e) {}
+    explicit FakeLabel(backend::LabelEvents& e) : events(e), text(e.Text()) {}
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
-    void SetText(const std::string& t) override { text = t; }
+    void TextChanged() override { text = events.Text(), ++text_changes; }
     void SetLook(const backend::FontSpec& f, std::uint32_t, std::uint32_t) override { font = f; }
-    backend::ControlEvents& events;
+    backend::LabelEvents& events;
     backend::Bounds bounds;
-    std::string text;
+    std::string text;  // as the control shows it
+    int text_changes = 0;
     backend::FontSpec font;
 };
 

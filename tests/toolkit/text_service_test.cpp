@@ -50,12 +50,13 @@ TEST(FontconfigText, CapitalsOfABoldMinus21FontAreAbout15PixelsHigh) {
 
 TEST(FontconfigText, TheReadoutCentredInThePanelsLabelMeasuresAsDrawn) {
     auto text = text::CreateFontconfigTextService();
-    struct : backend::ControlEvents {
+    struct : backend::LabelEvents {
+        const std::string& Text() const override { return readout; }
         void NeedsRedraw() override {}
-    } events;
-    auto label = drawn::CreateLabel({0, 0, 341, 36}, backend::TextAlignment::Center, events, *text);
+        std::string readout = "960/540 px";
+    } component;
+    auto label = drawn::CreateLabel({0, 0, 341, 36}, backend::TextAlignment::Center, component, *text);
     label->SetLook(kReadout, 0x000000, kFace);
-    label->SetText("960/540 px");
     raster::PixelBuffer b = Blank(341, 65);
     label->Draw(b);
     const raster::Rect box = DarkBox(b);

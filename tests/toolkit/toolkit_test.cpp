@@ -1,13 +1,15 @@
 // The toolkit on the fake window system: reading form definitions into forms (and every
-// way a definition can be wrong), the form behaviour handlers rely on, and the
-// application's orderly end.
+// way a definition can be wrong), the form behaviour handlers rely on, the label and the
+// slider as the holders of their controls' state, and the application's orderly end.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "formdef/form_definition.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "fake_backend.h"
 #include "png_builder.h"
 
@@ -182,6 +184,95 @@ TEST(FormBehaviour, CloseOfAFormThatIsNotMainRunsOnCloseThenHides) {
     EXPECT_TRUE(window->visible) << "caNone keeps the form";
 }
 
+// A form with a label and a slider, recording the slider's change notifications.
+class TControlsForm : public TForm {
+public:
+    explicit TControlsForm(TComponent* owner) : TForm(owner) {
+        Publish("Label1", Label1);
+        Publish("TrackBar1", TrackBar1);
+        Publish("TrackBar1Change", &TControlsForm::TrackBar1Change);
+        LoadForm("TControlsForm", "Controls.dfm");
+    }
+    void TrackBar1Change(TObject*) { changes.push_back(TrackBar1->Position); }
+
+    TLabel* Label1 = nullptr;
+    TTrackBar* TrackBar1 = nullptr;
+    std::vector<int> changes;
+};
+
+std::unique_ptr<TControlsForm> MakeControlsForm() {
+    desktop().resources["TControlsForm"] = R"(object ControlsForm: TControlsForm
+  ClientWidth = 200
+  ClientHeight = 50
+  object Label1: TLabel
+    Width = 200
+    Height = 20
+    Caption = 'first'
+  end
+  object TrackBar1: TTrackBar
+    Top = 20
+    Width = 200
+    Height = 30
+    Min = 10
+    Max = 20
+    Position = 15
+    OnChange = TrackBar1Change
+  end
+end
+)";
+    return std::make_unique<TControlsForm>(nullptr);
+}
+
+// The label holds its caption: its control shows the definition's from the start and is
+// told of every change, and only of changes.
+TEST(Controls, TheLabelsControlShowsItsCaptionAndIsToldOfEachChange) {
+    auto form = MakeControlsForm();
+    auto& control = static_cast<orv::fake::FakeLabel&>(*desktop().Find("TControlsForm")->children.at(0));
+    EXPECT_EQ(control.text, "first");
+    form->Label1->Caption = "second";
+    EXPECT_EQ(control.text, "second");
+    form->Label1->Caption = "second";
+    EXPECT_EQ(control.text_changes, 1) << "the same caption again is no change";
+}
+
+// The slider holds its range and position: what the program sets reaches its control, once
+// for each real change and without OnChange; what the user does comes back to it.
+TEST(Controls, TheSlidersControlFollowsTheProgramAndTheUserMovesTheComponent) {
+    auto form = MakeControlsForm();
+    TTrackBar& slider = *form->TrackBar1;
+    orv::fake::FakeTrackBar& control = *desktop().track_bars.at(0);
+    EXPECT_EQ(control.range, (orv::backend::SliderRange{10, 20, 15})) << "the definition's, from the start";
+    struct Step {
+        const char* what;
+        std::function<void()> set;
+        orv::backend::SliderRange expected;
+        bool told;
+    };
+    const Step steps[] = {
+        {"a position", [&] { slider.Position = 18; }, {10, 20, 18}, true},
+        {"the same position", [&] { slider.Position = 18; }, {10, 20, 18}, false},
+        {"past the end", [&] { slider.Position = 99; }, {10, 20, 20}, true},
+        {"a maximum below the position", [&] { slider.Max = 12; }, {10, 12, 12}, true},
+        {"the same maximum", [&] { slider.Max = 12; }, {10, 12, 12}, false},
+        {"a minimum above the maximum", [&] { slider.Min = 30; }, {30, 30, 30}, true},
+        {"a maximum below the minimum", [&] { slider.Max = 5; }, {5, 5, 5}, true},
+        {"a wider range", [&] { slider.Max = 50; }, {5, 50, 5}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int told_before = control.range_changes;
+        step.set();
+        EXPECT_EQ((orv::backend::SliderRange{slider.Min, slider.Max, slider.Position}), step.expected);
+        EXPECT_EQ(control.range, step.expected) << "the control shows the component's range";
+        EXPECT_EQ(control.range_changes > told_before, step.told);
+    }
+    EXPECT_TRUE(form->changes.empty()) << "OnChange is for the user's moves";
+    control.UserMoves(30);
+    control.UserMoves(99);
+    EXPECT_EQ(slider.Position, 50);
+    EXPECT_EQ(form->changes, (std::vector<int>{30, 50}));
+}
+
 // Runs the application with a TTestForm as its main form; `user` acts while the loop runs.
 void RunApplication(TTestForm*& main, const std::function<void()>& user) {
     desktop().resources["TTestForm"] = kTestForm;
@@ -242,15 +333,40 @@ TEST(ApplicationEnd, RunHidesThenDestroysTheFormsNewestFirstThenClosesTheBackend
         released->close_action = TCloseAction::caFree;
         released->Close();
         main->Close();
-        EXPECT_EQ(desktop().log, (std::vector<std::string>{"hide released"})) << "nothing is destroyed in the loop";
+        EXPECT_EQ(desktop().log, (std::vector<std::string>{"open", "hide released"}))
+            << "nothing is destroyed in the loop";
     });
-    EXPECT_EQ(desktop().log, (std::vector<std::string>{"hide released", "destroy released", "hide first",
+    EXPECT_EQ(desktop().log, (std::vector<std::string>{"open", "hide released", "destroy released", "hide first",
                                                        "hide second", "destroy second", "destroy first", "close"}));
     EXPECT_TRUE(desktop().windows.empty());
     EXPECT_EQ(Application->MainForm(), nullptr);
     const std::vector<std::string> ended = desktop().log;
     Application->Run();
     EXPECT_EQ(desktop().log, ended) << "a second shutdown does nothing";
+}
+
+// An application that has ended is as before it started: a new run connects again, runs
+// its loop until its own main form closes, and closes again, as a second program in the
+// same process (a test, a restart) needs.
+TEST(ApplicationEnd, AnEndedApplicationStartsAgainFromTheBeginning) {
+    TTestForm* main = nullptr;
+    RunApplication(main, [&] {
+        main->Caption = "first";
+        main->Close();
+    });
+    ASSERT_TRUE(desktop().quit);
+    TTestForm* again = nullptr;
+    RunApplication(again, [&] {
+        again->Caption = "second";
+        EXPECT_EQ(Application->MainForm(), again);
+        EXPECT_FALSE(desktop().quit) << "the new connection has not been asked to quit";
+        EXPECT_TRUE(desktop().Find("TTestForm")->visible);
+        again->Close();
+        EXPECT_TRUE(desktop().quit);
+    });
+    EXPECT_EQ(desktop().loops_run, 2);
+    EXPECT_EQ(desktop().log, (std::vector<std::string>{"open", "hide first", "destroy first", "close", "open",
+                                                       "hide second", "destroy second", "close"}));
 }
 
 }  // namespace

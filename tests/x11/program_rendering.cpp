@@ -1,6 +1,9 @@
 // The toolkit's own rendering of what the program's tests expect on the screen.
 #include "program_rendering.h"
 
+#include <string>
+#include <utility>
+
 #include "drawn/drawn_controls.h"
 #include "text/fontconfig_text.h"
 
@@ -8,8 +11,12 @@ namespace orv::x11 {
 
 namespace {
 
-struct NoRedraw : backend::ControlEvents {
+// A label's component with a fixed text, drawn once.
+struct FixedText : backend::LabelEvents {
+    explicit FixedText(std::string t) : text(std::move(t)) {}
+    const std::string& Text() const override { return text; }
     void NeedsRedraw() override {}
+    std::string text;
 };
 
 }  // namespace
@@ -17,11 +24,10 @@ struct NoRedraw : backend::ControlEvents {
 std::vector<std::uint32_t> RenderLabel(const std::string& text, int width, int height, std::uint32_t face,
                                        int font_height) {
     const std::unique_ptr<drawn::TextService> fonts = text::CreateFontconfigTextService();
-    NoRedraw events;
+    FixedText component(text);
     const std::unique_ptr<backend::Label> label =
-        drawn::CreateLabel({0, 0, width, height}, backend::TextAlignment::Center, events, *fonts);
+        drawn::CreateLabel({0, 0, width, height}, backend::TextAlignment::Center, component, *fonts);
     label->SetLook(backend::FontSpec{"Tahoma", font_height, true}, 0x000000, face);
-    label->SetText(text);
     raster::PixelBuffer buffer;
     buffer.resize(width, height);
     raster::fill(buffer, {0, 0, width, height}, face);

@@ -37,9 +37,10 @@ bool SameFont(const backend::FontSpec& a, const backend::FontSpec& b) {
 
 // ---- Label ------------------------------------------------------------------------------
 
+// Its text is its component's, read as it draws.
 class DrawnLabel final : public backend::Label {
 public:
-    DrawnLabel(const Bounds& bounds, backend::TextAlignment alignment, backend::ControlEvents& events,
+    DrawnLabel(const Bounds& bounds, backend::TextAlignment alignment, backend::LabelEvents& events,
                TextService& text)
         : bounds_(bounds), alignment_(alignment), events_(events), text_service_(text) {}
 
@@ -48,11 +49,7 @@ public:
         bounds_ = bounds;
         events_.NeedsRedraw();
     }
-    void SetText(const std::string& text) override {
-        if (text == text_) return;
-        text_ = text;
-        events_.NeedsRedraw();
-    }
+    void TextChanged() override { events_.NeedsRedraw(); }
     void SetLook(const backend::FontSpec& font, std::uint32_t text_rgb, std::uint32_t back_rgb) override {
         text_rgb &= 0xffffff, back_rgb &= 0xffffff;
         if (SameFont(font, font_) && text_rgb == text_rgb_ && back_rgb == back_rgb_) return;
@@ -64,20 +61,20 @@ public:
         const Rect area = intersect(bounds_.Edges(), target.clip);
         if (area.empty()) return;
         raster::fill(target, area, back_rgb_);
-        if (text_.empty()) return;
-        const TextMetrics m = text_service_.Measure(font_, text_);
+        const std::string& text = events_.Text();
+        if (text.empty()) return;
+        const TextMetrics m = text_service_.Measure(font_, text);
         int x = bounds_.left;
         if (alignment_ == backend::TextAlignment::Center) x += (bounds_.width - m.width) / 2;
         else if (alignment_ == backend::TextAlignment::Right) x += bounds_.width - m.width;
-        text_service_.Draw(target, area, font_, text_, x, bounds_.top + m.ascent, text_rgb_);
+        text_service_.Draw(target, area, font_, text, x, bounds_.top + m.ascent, text_rgb_);
     }
 
 private:
     Bounds bounds_;
     backend::TextAlignment alignment_;
-    backend::ControlEvents& events_;
+    backend::LabelEvents& events_;
     TextService& text_service_;
-    std::string text_;
     backend::FontSpec font_;
     std::uint32_t text_rgb_ = 0x000000, back_rgb_ = 0xf0f0f0;
 };
@@ -94,41 +91,28 @@ constexpr std::uint32_t kThumbPressed = 0xcccccc;
 constexpr std::uint32_t kTick = 0xc4c4c4;
 constexpr std::uint32_t kFocus = 0x000000;
 
+// Its range and position are its component's, read whenever it draws or moves; a move by
+// the user goes to the component.
 class DrawnTrackBar final : public backend::TrackBar {
 public:
     DrawnTrackBar(const Bounds& bounds, const backend::TrackBarSettings& s, backend::TrackBarEvents& events)
-        : bounds_(bounds), settings_(s), events_(events) {
-        settings_.range.Set(settings_.range.min, settings_.range.max);
-        Layout();
-    }
+        : bounds_(bounds), settings_(s), events_(events) {}
 
     void SetBounds(const Bounds& bounds) override {
         if (bounds == bounds_) return;
         bounds_ = bounds;
-        Relayout();
-    }
-    void SetPosition(int position) override {
-        position = settings_.range.Clamped(position);
-        if (position == settings_.range.position) return;
-        settings_.range.position = position;
         events_.NeedsRedraw();
     }
-    int GetPosition() const override { return settings_.range.position; }
-    void SetRange(int min, int max) override {
-        backend::SliderRange range = settings_.range;
-        range.Set(min, max);
-        if (range == settings_.range) return;
-        settings_.range = range;
-        Relayout();
-    }
+    void RangeChanged() override { events_.NeedsRedraw(); }
     void SetThumbLength(int length) override {
         if (length == settings_.thumb_length) return;
         settings_.thumb_length = length;
-        Relayout();
+        events_.NeedsRedraw();
     }
 
     void KeyDown(std::uint16_t key) override {
-        const long long p = settings_.range.position;
+        const backend::SliderRange& range = events_.Range();
+        const long long p = range.position;
         switch (key) {
             case vcl::VK_RIGHT:
             case vcl::VK_DOWN: UserMoves(p + settings_.line_size); break;
@@ -136,8 +120,8 @@ public:
             case vcl::VK_UP: UserMoves(p - settings_.line_size); break;
             case vcl::VK_NEXT: UserMoves(p + settings_.page_size); break;
             case vcl::VK_PRIOR: UserMoves(p - settings_.page_size); break;
-            case vcl::VK_HOME: UserMoves(settings_.range.min); break;
-            case vcl::VK_END: UserMoves(settings_.range.max); break;
+            case vcl::VK_HOME: UserMoves(range.min); break;
+            case vcl::VK_END: UserMoves(range.max); break;
             default: break;
         }
     }
@@ -145,20 +129,22 @@ public:
     // On the thumb: a drag, keeping where on the thumb it was taken. In the channel's span
     // beside the thumb: a page towards the pointer.
     void PointerDown(int x, int y) override {
-        const Rect thumb = geometry_.Thumb(settings_.range.position);
+        const TrackBarGeometry g = Geometry();
+        const int position = events_.Range().position;
+        const Rect thumb = g.Thumb(position);
         if (y < thumb.top || y >= thumb.bottom) return;
         if (x >= thumb.left && x < thumb.right) {
             dragging_ = true;
-            grab_offset_ = x - geometry_.TickX(settings_.range.position);
+            grab_offset_ = x - g.TickX(position);
             events_.NeedsRedraw();
-        } else if (x >= geometry_.channel.left && x < thumb.left) {
-            UserMoves(static_cast<long long>(settings_.range.position) - settings_.page_size);
-        } else if (x >= thumb.right && x < geometry_.channel.right) {
-            UserMoves(static_cast<long long>(settings_.range.position) + settings_.page_size);
+        } else if (x >= g.channel.left && x < thumb.left) {
+            UserMoves(static_cast<long long>(position) - settings_.page_size);
+        } else if (x >= thumb.right && x < g.channel.right) {
+            UserMoves(static_cast<long long>(position) + settings_.page_size);
         }
     }
     void PointerMoved(int x, int) override {
-        if (dragging_) UserMoves(geometry_.PositionAt(x - grab_offset_));
+        if (dragging_) UserMoves(Geometry().PositionAt(x - grab_offset_));
     }
     // The drag ends where the last move left it.
     void PointerUp(int, int) override {
@@ -168,7 +154,7 @@ public:
     }
     // Away from the user is down the range, a line a notch.
     void Wheel(int notches) override {
-        UserMoves(static_cast<long long>(settings_.range.position) - static_cast<long long>(notches) * settings_.line_size);
+        UserMoves(events_.Range().position - static_cast<long long>(notches) * settings_.line_size);
     }
     void SetFocused(bool focused) override {
         if (focused == focused_) return;
@@ -179,7 +165,7 @@ public:
     void Draw(const raster::Surface& target) override {
         const Rect clip = intersect(bounds_.Edges(), target.clip);
         if (clip.empty()) return;
-        const TrackBarGeometry& g = geometry_;
+        const TrackBarGeometry g = Geometry();
         const Rect& ch = g.channel;
 
         // The channel: a one-pixel edge round its fill, and the selection in it.
@@ -199,7 +185,7 @@ public:
         }
 
         // The thumb: square above, a point below whose depth is half its width.
-        const Rect thumb = g.Thumb(settings_.range.position);
+        const Rect thumb = g.Thumb(events_.Range().position);
         const int depth = thumb.width() / 2;
         const std::uint32_t thumb_rgb = dragging_ ? kThumbPressed : kThumb;
         FillClipped(target, clip, {thumb.left, thumb.top, thumb.right, thumb.bottom - depth}, thumb_rgb);
@@ -223,19 +209,15 @@ public:
     }
 
 private:
-    void Layout() {
-        geometry_ = LayoutTrackBar(bounds_, settings_.range.min, settings_.range.max, settings_.thumb_length,
-                                   settings_.show_selection);
-    }
-    void Relayout() {
-        Layout();
-        events_.NeedsRedraw();
+    TrackBarGeometry Geometry() const {
+        const backend::SliderRange& range = events_.Range();
+        return LayoutTrackBar(bounds_, range.min, range.max, settings_.thumb_length, settings_.show_selection);
     }
     // A change made by the user: clamped, then told only when it is one.
     void UserMoves(long long position) {
-        const int p = settings_.range.Clamped(position);
-        if (p == settings_.range.position) return;
-        settings_.range.position = p;
+        const backend::SliderRange& range = events_.Range();
+        const int p = range.Clamped(position);
+        if (p == range.position) return;
         events_.NeedsRedraw();
         events_.PositionChanged(p);
     }
@@ -243,7 +225,6 @@ private:
     Bounds bounds_;
     backend::TrackBarSettings settings_;
     backend::TrackBarEvents& events_;
-    TrackBarGeometry geometry_;
     bool dragging_ = false, focused_ = false;
     int grab_offset_ = 0;
 };
@@ -303,7 +284,7 @@ std::vector<int> TrackBarGeometry::TickPositions(int frequency) const {
 }
 
 std::unique_ptr<backend::Label> CreateLabel(const Bounds& bounds, backend::TextAlignment alignment,
-                                            backend::ControlEvents& events, TextService& text) {
+                                            backend::LabelEvents& events, TextService& text) {
     return std::make_unique<DrawnLabel>(bounds, alignment, events, text);
 }
 

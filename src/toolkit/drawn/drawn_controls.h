@@ -18,12 +18,13 @@
 
 namespace orv::drawn {
 
-// A label: the whole of its area in the back colour, one line of text at the top of it,
-// aligned horizontally as asked.
+// A label: the whole of its area in the back colour, one line of its component's text at
+// the top of it, aligned horizontally as asked.
 std::unique_ptr<backend::Label> CreateLabel(const backend::Bounds& bounds, backend::TextAlignment alignment,
-                                            backend::ControlEvents& events, TextService& text);
+                                            backend::LabelEvents& events, TextService& text);
 
-// The slider: horizontal, a tick under every `frequency`th position along the bottom.
+// The slider: horizontal, a tick under every `frequency`th position along the bottom, over
+// its component's range.
 std::unique_ptr<backend::TrackBar> CreateTrackBar(const backend::Bounds& bounds,
                                                   const backend::TrackBarSettings& settings,
                                                   backend::TrackBarEvents& events);

@@ -1,7 +1,9 @@
 // Win32 backend: native controls inside form windows. The label is a static control (its
 // window text is the caption, readable by tools that read windows), coloured through
 // WM_CTLCOLORSTATIC; the slider is the common controls' trackbar, subclassed so that its
-// form sees every key first, however the key arrives, and may swallow it.
+// form sees every key first, however the key arrives, and may swallow it. Each takes its
+// component's text or range when made and when told of a change; the system control then
+// holds it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -30,12 +32,13 @@ void MoveChild(HWND hwnd, const Bounds& b) {
 
 class StaticLabel final : public Label, public win32::NativeChild {
 public:
-    StaticLabel(Window& parent, const Bounds& bounds, TextAlignment alignment) {
+    StaticLabel(Window& parent, const Bounds& bounds, TextAlignment alignment, LabelEvents& events) : events_(events) {
         const DWORD align = alignment == TextAlignment::Center ? SS_CENTER
                             : alignment == TextAlignment::Right ? SS_RIGHT
                                                                  : SS_LEFT;
         hwnd_ = CreateChild(parent, "STATIC", align | SS_NOPREFIX | SS_ENDELLIPSIS, bounds);
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<NativeChild*>(this)));
+        TextChanged();
     }
     ~StaticLabel() override {
         DestroyWindow(hwnd_);
@@ -45,8 +48,8 @@ public:
 
     HWND Hwnd() const override { return hwnd_; }
     void SetBounds(const Bounds& bounds) override { MoveChild(hwnd_, bounds); }
-    void SetText(const std::string& text) override {
-        win32::Check(SetWindowTextA(hwnd_, text.c_str()), "cannot set a label's text");
+    void TextChanged() override {
+        win32::Check(SetWindowTextA(hwnd_, events_.Text().c_str()), "cannot set a label's text");
     }
     void SetLook(const FontSpec& f, std::uint32_t text_rgb, std::uint32_t back_rgb) override {
         const HFONT font = CreateFontA(f.height, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic, f.underline,
@@ -72,6 +75,7 @@ public:
     }
 
 private:
+    LabelEvents& events_;
     HWND hwnd_ = nullptr;
     HFONT font_ = nullptr;
     HBRUSH brush_ = nullptr;
@@ -92,14 +96,13 @@ public:
         hwnd_ = CreateChild(parent, TRACKBAR_CLASSA, style, bounds);
         SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<NativeChild*>(this)));
         SetWindowSubclass(hwnd_, KeyPreviewProc, 0, reinterpret_cast<DWORD_PTR>(this));
-        SetRange(s.range.min, s.range.max);
+        RangeChanged();
         SendMessageA(hwnd_, TBM_SETTICFREQ, WPARAM(s.frequency), 0);
         SendMessageA(hwnd_, TBM_SETLINESIZE, 0, LPARAM(s.line_size));
         SendMessageA(hwnd_, TBM_SETPAGESIZE, 0, LPARAM(s.page_size));
         SetThumbLength(s.thumb_length);
         if (s.selection_start == s.selection_end) SendMessageA(hwnd_, TBM_CLEARSEL, TRUE, 0);
         else SendMessageA(hwnd_, TBM_SETSEL, TRUE, MAKELPARAM(s.selection_start, s.selection_end));
-        SetPosition(s.range.position);
     }
     ~SystemTrackBar() override {
         RemoveWindowSubclass(hwnd_, KeyPreviewProc, 0);
@@ -108,24 +111,19 @@ public:
 
     HWND Hwnd() const override { return hwnd_; }
     void SetBounds(const Bounds& bounds) override { MoveChild(hwnd_, bounds); }
-    void SetPosition(int position) override {
-        SendMessageA(hwnd_, TBM_SETPOS, TRUE, position);
-        reported_ = GetPosition();
+    void RangeChanged() override {
+        const SliderRange& range = events_.Range();
+        SendMessageA(hwnd_, TBM_SETRANGEMIN, FALSE, range.min);
+        SendMessageA(hwnd_, TBM_SETRANGEMAX, FALSE, range.max);
+        SendMessageA(hwnd_, TBM_SETPOS, TRUE, range.position);
     }
-    int GetPosition() const override { return int(SendMessageA(hwnd_, TBM_GETPOS, 0, 0)); }
     void SetThumbLength(int length) override { SendMessageA(hwnd_, TBM_SETTHUMBLENGTH, WPARAM(length), 0); }
-    void SetRange(int min, int max) override {
-        SendMessageA(hwnd_, TBM_SETRANGEMIN, FALSE, min);
-        SendMessageA(hwnd_, TBM_SETRANGEMAX, TRUE, max);
-    }
 
-    // WM_HSCROLL: the user moved the slider, by mouse, keyboard or wheel.
+    // WM_HSCROLL: the user moved the slider, by mouse, keyboard or wheel; the component is
+    // told when the control's position is no longer the component's.
     LRESULT Reflect(UINT, WPARAM, LPARAM) override {
-        const int position = GetPosition();
-        if (position != reported_) {
-            reported_ = position;
-            events_.PositionChanged(position);
-        }
+        const int position = Position();
+        if (position != events_.Range().position) events_.PositionChanged(position);
         return 0;
     }
 
@@ -145,9 +143,9 @@ private:
             if (!IsWindow(hwnd) || key == 0) return 0;
         }
         if (message == WM_MOUSEWHEEL) {
-            const int before = self->GetPosition();
+            const int before = self->Position();
             const LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
-            if (self->GetPosition() == before) self->ApplyWheel(GET_WHEEL_DELTA_WPARAM(wparam));
+            if (self->Position() == before) self->ApplyWheel(GET_WHEEL_DELTA_WPARAM(wparam));
             return result;
         }
         return DefSubclassProc(hwnd, message, wparam, lparam);
@@ -162,15 +160,16 @@ private:
         wheel_remainder_ %= WHEEL_DELTA;
         if (notches == 0) return;
         const int line = int(SendMessageA(hwnd_, TBM_GETLINESIZE, 0, 0));
-        SendMessageA(hwnd_, TBM_SETPOS, TRUE, GetPosition() - notches * line);
+        SendMessageA(hwnd_, TBM_SETPOS, TRUE, Position() - notches * line);
         const HWND parent = GetParent(hwnd_);
         const LPARAM from = reinterpret_cast<LPARAM>(hwnd_);
         SendMessageA(parent, WM_HSCROLL, notches > 0 ? TB_LINEUP : TB_LINEDOWN, from);
         SendMessageA(parent, WM_HSCROLL, TB_ENDTRACK, from);
     }
 
+    int Position() const { return int(SendMessageA(hwnd_, TBM_GETPOS, 0, 0)); }
+
     HWND hwnd_ = nullptr;
-    int reported_ = 0;
     int wheel_remainder_ = 0;
     TrackBarEvents& events_;
     Window& parent_;
@@ -179,8 +178,8 @@ private:
 }  // namespace
 
 // A native label never needs the form to draw it.
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment, ControlEvents&) {
-    return std::make_unique<StaticLabel>(parent, bounds, alignment);
+std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment, LabelEvents& events) {
+    return std::make_unique<StaticLabel>(parent, bounds, alignment, events);
 }
 
 std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,

@@ -37,19 +37,26 @@ namespace orv::backend {
 namespace x11 {
 namespace {
 
-Display* display = nullptr;
-Atoms atoms;
-::Window leader = 0;
-// The application's title, for the error handlers' messages; a plain array, which lasts
-// as long as the process whatever the order statics go in.
-char program_name[64] = {};
-// What the backend holds for the program from CreateApplicationWindow to
-// CloseApplicationWindow. A plain pointer with no static destructor: the forms of an
-// application that never ran its loop unregister their windows while the program's
-// statics are destroyed.
+// Everything the backend holds for one connection, from CreateApplicationWindow to
+// CloseApplicationWindow, which gives it all back, so that a connection opened after a close
+// starts from nothing. A plain pointer with no static destructor: the forms of an
+// application that never ran its loop unregister their windows while the program's statics
+// are destroyed. It outlives the display, whose error handlers read it.
 struct Held {
+    // The application's title, for the error handlers' messages: a plain array, which they
+    // read without allocating.
+    char program_name[64] = {};
+    std::string resource_name, resource_class;  // WM_CLASS
+    Display* display = nullptr;
+    Atoms atoms{};
+    ::Window leader = 0;
+    ErrorRules rules;
     std::map<::Window, EventTarget*> targets;  // the windows the loop hands events to
     std::unique_ptr<drawn::TextService> text;  // FreeType and fontconfig, opened when first needed
+    bool quit_requested = false;
+    bool sync_available = false;
+    bool detectable_auto_repeat_asked = false;
+    int pixels_per_inch = 96;  // the desktop's density, read at the open and at each change
 };
 Held* held = nullptr;
 Held& Holdings() {
@@ -57,27 +64,21 @@ Held& Holdings() {
     return *held;
 }
 std::map<::Window, EventTarget*>& Targets() { return Holdings().targets; }
-std::string resource_name, resource_class;  // WM_CLASS
-bool quit_requested = false;
-bool sync_available = false;
-bool detectable_auto_repeat_asked = false;
-int pixels_per_inch = 0;  // the desktop's density as last read; 0 until first asked
+
+// The name the error handlers print: the application's while the backend is open.
+const char* ProgramName() { return held ? held->program_name : program_invocation_short_name; }
 
 // Losing the server is the end: say so and leave, never crash.
 int OnIOError(Display*) {
-    std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name);
+    std::fprintf(stderr, "%s: lost the connection to the X server\n", ProgramName());
     std::_Exit(1);
 }
 
-// Errors come only while the connection is open, and it is closed before the program's
-// statics go.
-ErrorRules& Rules() {
-    static ErrorRules rules;
-    return rules;
-}
+// Errors come only while the connection is open, and the holdings outlive it.
+ErrorRules& Rules() { return Holdings().rules; }
 
 void ReportRefusal(const Refusal& refusal) {
-    std::fprintf(stderr, "%s: the X server refused %s\n", program_name, Describe(refusal).c_str());
+    std::fprintf(stderr, "%s: the X server refused %s\n", ProgramName(), Describe(refusal).c_str());
 }
 
 // The error and the request as Xlib names them, without asking the server.
@@ -102,7 +103,8 @@ int OnError(Display* d, XErrorEvent* e) {
     return 0;
 }
 
-void InternAtoms() {
+void InternAtoms(Held& h) {
+    Atoms& atoms = h.atoms;
     struct Name {
         Atom* atom;
         const char* name;
@@ -142,13 +144,13 @@ void InternAtoms() {
     std::vector<char*> strings;
     for (const Name& n : names) strings.push_back(const_cast<char*>(n.name));
     std::vector<Atom> interned(strings.size());
-    if (!XInternAtoms(display, strings.data(), int(strings.size()), False, interned.data()))
+    if (!XInternAtoms(h.display, strings.data(), int(strings.size()), False, interned.data()))
         throw Error("cannot intern the X atoms the program needs");
     for (std::size_t i = 0; i < strings.size(); ++i) *names[i].atom = interned[i];
 }
 
 // The 24-bit true-colour layout the toolkit's pixel buffers have (0x00RRGGBB).
-void CheckVisual() {
+void CheckVisual(Display* display) {
     const Visual* v = DefaultVisual(display, DefaultScreen(display));
     if (DefaultDepth(display, DefaultScreen(display)) != 24 || v->red_mask != 0xff0000 || v->green_mask != 0xff00 ||
         v->blue_mask != 0xff)
@@ -185,6 +187,7 @@ Bounds RootBounds() {
 
 // RandR 1.5's monitors, with the primary flag; none where the server has no RandR 1.5.
 std::vector<Monitor> RandRMonitors() {
+    Display* display = Connection();
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     std::vector<Monitor> monitors;
     if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
@@ -199,6 +202,7 @@ std::vector<Monitor> RandRMonitors() {
 }
 
 std::vector<Bounds> XineramaHeads() {
+    Display* display = Connection();
     std::vector<Bounds> heads;
     int event_base = 0, error_base = 0, count = 0;
     if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display)) return heads;
@@ -223,6 +227,8 @@ std::vector<Bounds> AsRectangles(const std::vector<long>& v) {
 // The struts of every managed window that reserves a screen edge, as docks and panels do.
 // A window listed may be gone by the time it is read: it then reserves nothing.
 std::vector<Strut> DockStruts() {
+    Display* display = Connection();
+    const Atoms& atoms = GetAtoms();
     std::vector<Strut> struts;
     const ::Window root = DefaultRootWindow(display);
     ErrorTrap trap(Expected::AnotherClientsWindowGone);
@@ -250,6 +256,7 @@ template <class Take> void ReadProperty(::Window window, Atom property, Atom typ
 
 // The root's RESOURCE_MANAGER as it is now (Xlib's copy is the one read at connection).
 std::string ServerResources() {
+    const Atoms& atoms = GetAtoms();
     std::string text;
     ReadProperty(Root(), atoms.resource_manager, XA_STRING, 8, 1 << 20, [&](const unsigned char* data, unsigned long n) {
         text.assign(reinterpret_cast<const char*>(data), n);
@@ -261,9 +268,9 @@ int DesktopDensity() { return XftDpi(ServerResources()).value_or(96); }
 
 // The root tells of a new RESOURCE_MANAGER: every form follows a change of density.
 void OnRootProperty(const XPropertyEvent& e) {
-    if (e.atom != atoms.resource_manager) return;
+    if (e.atom != GetAtoms().resource_manager) return;
     const int ppi = DesktopDensity();
-    if (ppi == std::exchange(pixels_per_inch, ppi)) return;
+    if (ppi == std::exchange(Holdings().pixels_per_inch, ppi)) return;
     for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
         Guarded([&] { target->FollowDensity(ppi); });
 }
@@ -284,27 +291,27 @@ void ErrorTrap::Check(const std::string& what) {
 }
 
 void UseDetectableAutoRepeat() {
-    if (std::exchange(detectable_auto_repeat_asked, true)) return;
+    if (std::exchange(Holdings().detectable_auto_repeat_asked, true)) return;
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(Connection(), True, &detectable);
 }
 
 Display* Connection() {
-    if (!display) throw Error("there is no connection to an X server yet");
-    return display;
+    if (!held || !held->display) throw Error("there is no connection to an X server yet");
+    return held->display;
 }
 
-const Atoms& GetAtoms() { return atoms; }
+const Atoms& GetAtoms() { return Holdings().atoms; }
 ::Window Root() { return DefaultRootWindow(Connection()); }
-::Window GroupLeader() { return leader; }
+::Window GroupLeader() { return Holdings().leader; }
 
 void Register(::Window window, EventTarget& target) { Targets()[window] = &target; }
 void Unregister(::Window window) {
     if (held) held->targets.erase(window);
 }
 
-const std::string& ResourceName() { return resource_name; }
-const std::string& ResourceClass() { return resource_class; }
+const std::string& ResourceName() { return Holdings().resource_name; }
+const std::string& ResourceClass() { return Holdings().resource_class; }
 
 const std::vector<long>& Icon() {
     static const std::vector<long> icon = DecodeIcon();
@@ -319,7 +326,7 @@ const std::string& HostName() {
     return name;
 }
 
-bool SyncAvailable() { return sync_available; }
+bool SyncAvailable() { return Holdings().sync_available; }
 
 drawn::TextService& Text() {
     std::unique_ptr<drawn::TextService>& service = Holdings().text;
@@ -352,7 +359,7 @@ void SetAtoms(::Window window, Atom property, const Atom* values, int count) {
 
 using namespace x11;
 
-void ReportException(const std::exception& e) { ShowError(program_name, e.what()); }
+void ReportException(const std::exception& e) { ShowError(ProgramName(), e.what()); }
 
 namespace {
 
@@ -370,49 +377,55 @@ WindowSystemTraits Traits() { return {.application_window_in_taskbar = false, .f
 // X11 has no window that stands for the application in a taskbar and nothing asks the
 // group as a whole to close, so `close_requested` is never run.
 void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()>) {
-    const std::string& title = application.title;
-    std::snprintf(program_name, sizeof program_name, "%s", title.c_str());
-    resource_name = title;
-    resource_class = ResourceClassOf(title);
+    if (held) throw Error("the X11 backend is open already");
     held = new Held;
+    Held& h = *held;
+    const std::string& title = application.title;
+    std::snprintf(h.program_name, sizeof h.program_name, "%s", title.c_str());
+    h.resource_name = title;
+    h.resource_class = ResourceClassOf(title);
     const char* name = std::getenv("DISPLAY");
-    display = XOpenDisplay(nullptr);
-    if (!display) throw Error("cannot open display " + std::string(name && *name ? name : "(DISPLAY is not set)"));
+    h.display = XOpenDisplay(nullptr);
+    if (!h.display) throw Error("cannot open display " + std::string(name && *name ? name : "(DISPLAY is not set)"));
+    Display* display = h.display;
     XSetIOErrorHandler(OnIOError);
     XSetErrorHandler(OnError);
-    CheckVisual();
-    InternAtoms();
+    CheckVisual(display);
+    InternAtoms(h);
     int sync_event = 0, sync_error = 0, sync_major = 0, sync_minor = 0;
-    sync_available = XSyncQueryExtension(display, &sync_event, &sync_error) &&
-                     XSyncInitialize(display, &sync_major, &sync_minor);
+    h.sync_available = XSyncQueryExtension(display, &sync_event, &sync_error) &&
+                       XSyncInitialize(display, &sync_major, &sync_minor);
     // The root's properties: the desktop's resources (its density) may change while we run.
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
-    pixels_per_inch = DesktopDensity();
+    h.pixels_per_inch = DesktopDensity();
     // The group leader carries what the window manager shows for the application as a
     // whole; it is never mapped.
     {
         ErrorTrap trap;
-        leader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        h.leader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
         trap.Check("cannot create the application's group leader window");
     }
-    XClassHint class_hint{resource_name.data(), resource_class.data()};
-    XSetClassHint(display, leader, &class_hint);
-    XStoreName(display, leader, title.c_str());
+    XClassHint class_hint{h.resource_name.data(), h.resource_class.data()};
+    XSetClassHint(display, h.leader, &class_hint);
+    XStoreName(display, h.leader, title.c_str());
 }
 
 // The forms' windows are gone by now; what is left goes back, the server's resources with
-// the connection.
+// the connection, and then the holdings, which the error handlers read until the display
+// is closed.
 void CloseApplicationWindow() {
+    if (!held) return;
+    if (Display* display = held->display) {
+        if (held->leader) XDestroyWindow(display, held->leader);
+        XCloseDisplay(display);
+    }
     delete std::exchange(held, nullptr);
-    if (!display) return;
-    if (leader) XDestroyWindow(display, std::exchange(leader, 0));
-    XCloseDisplay(std::exchange(display, nullptr));
 }
 
 void RunMessageLoop(const std::function<void()>& after_each_event) {
     Display* d = Connection();
     bool settled = false;
-    while (!quit_requested) {
+    while (!Holdings().quit_requested) {
         if (XPending(d) == 0) {
             for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets())) target->PaintIfNeeded();
             XFlush(d);
@@ -438,7 +451,7 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
     }
 }
 
-void Quit() { quit_requested = true; }
+void Quit() { Holdings().quit_requested = true; }
 
 void ShowError(const std::string& title, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
@@ -452,6 +465,8 @@ int ScreenHeight() { return Primary().height; }
 
 // The primary monitor's work area on the current desktop.
 Bounds WorkArea() {
+    Display* display = Connection();
+    const Atoms& atoms = GetAtoms();
     const Bounds monitor = Primary();
     const ::Window root = DefaultRootWindow(display);
     const std::vector<long> current = GetLongs(root, atoms.net_current_desktop, XA_CARDINAL, 1);
@@ -466,10 +481,7 @@ Bounds WorkArea() {
 }
 
 // Xft.dpi, as desktops set it for scaled screens, else 96; the same on every monitor.
-int PixelsPerInchAt(int, int) {
-    if (pixels_per_inch == 0) pixels_per_inch = DesktopDensity();
-    return pixels_per_inch;
-}
+int PixelsPerInchAt(int, int) { return Holdings().pixels_per_inch; }
 
 // The classic Windows face and text colours, which the artwork and the layout are made for.
 std::uint32_t SystemColor(SystemColour colour) { return colour == SystemColour::ButtonFace ? 0xF0F0F0 : 0x000000; }

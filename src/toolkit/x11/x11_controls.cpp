@@ -6,7 +6,7 @@
 
 namespace orv::backend {
 
-std::unique_ptr<Label> CreateLabel(Window&, const Bounds& bounds, TextAlignment alignment, ControlEvents& events) {
+std::unique_ptr<Label> CreateLabel(Window&, const Bounds& bounds, TextAlignment alignment, LabelEvents& events) {
     return drawn::CreateLabel(bounds, alignment, events, x11::Text());
 }
 
