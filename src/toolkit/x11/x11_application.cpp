@@ -319,9 +319,12 @@ const std::string& HostName() {
 
 bool SyncAvailable() { return sync_available; }
 
+// A machine without a scalable font still gets text, in the built-in face, and the user is
+// told once on standard error what to install.
 drawn::TextService& Text() {
     std::unique_ptr<drawn::TextService>& service = Holdings().text;
-    if (!service) service = text::CreateFontconfigTextService();
+    if (!service)
+        service = text::CreateFontconfigTextService([](const std::string& line) { ShowError(program_name, line); });
     return *service;
 }
 
