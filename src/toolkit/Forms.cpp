@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "FormReader.h"
+#include "backend_guard.h"
 #include "mul_div.h"
 
 namespace orv::vcl {
@@ -15,6 +16,12 @@ namespace {
 
 TApplication application_object;
 TScreen screen_object;
+
+// A handler the form runs itself: an exception escaping it goes to the application's
+// default handler, as the component library's forms do, and the form goes on.
+template <class F> void Handled(F&& handler) {
+    backend::Guarded(std::forward<F>(handler), [](const std::exception& e) { Application->ShowException(e); });
+}
 
 }  // namespace
 
@@ -40,7 +47,7 @@ void TForm::LoadForm(const std::string& class_name, const std::string& file_name
     CreateWindowFromSettings();
     loading_ = false;
     Realign();
-    if (OnCreate) OnCreate(this);
+    if (OnCreate) Handled([&] { OnCreate(this); });
 }
 
 bool TForm::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
@@ -290,7 +297,9 @@ void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
     if (!client_buffer_valid_ || client_buffer_.width != client_width_ || client_buffer_.height != client_height_) {
         client_buffer_.resize(client_width_, client_height_);
         raster::fill(client_buffer_, {0, 0, client_width_, client_height_}, ColorToRgb(Color));
-        for (TControl* c : controls_) c->Draw(client_buffer_);
+        // A control that fails to draw is reported once, and the rest of the form is drawn
+        // and shown: the window system's paint is always answered.
+        for (TControl* c : controls_) Handled([&] { c->Draw(client_buffer_); });
         client_buffer_valid_ = true;
     }
     blit(client_buffer_);

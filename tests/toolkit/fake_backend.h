@@ -125,10 +125,16 @@ struct FakeLabel : backend::Label {
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
     void SetText(const std::string& t) override { text = t; }
     void SetLook(const backend::FontSpec& f, std::uint32_t, std::uint32_t) override { font = f; }
+    // What drawing the label into its form's buffer does, where a test says (a drawn
+    // label's text service, failing, say); nothing otherwise, as a native label.
+    void Draw(raster::PixelBuffer& target) override {
+        if (draw) draw(target);
+    }
     backend::ControlEvents& events;
     backend::Bounds bounds;
     std::string text;
     backend::FontSpec font;
+    std::function<void(raster::PixelBuffer&)> draw;
 };
 
 // Frame sizes of the fake system, the same at every density: outer = client + frame.
