@@ -415,12 +415,13 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
     bool settled = false;
     while (!quit_requested) {
         if (XPending(d) == 0) {
-            for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets())) target->PaintIfNeeded();
+            for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
+                Guarded([&] { target->PaintIfNeeded(); });
             XFlush(d);
             // Once every window has been drawn, the fonts it needs are open: what finding
             // others takes, and what reading the configuration left free, go back.
             if (!std::exchange(settled, true)) {
-                Text().ReleaseLookups();
+                Guarded([] { Text().ReleaseLookups(); });
                 malloc_trim(0);
             }
         }
