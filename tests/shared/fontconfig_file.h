@@ -6,13 +6,13 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv::test {
@@ -55,7 +55,9 @@ ENDFONT
 // While it lives, fontconfig reads this configuration (FONTCONFIG_FILE, in this process
 // and the processes it starts), in a temporary folder that also holds its cache, so that
 // nothing is written to the system's: the font folders `dirs`, and for BitmapTahoma one
-// holding the font above.
+// holding the font above. The process's environment is swapped for a copy of its own with
+// the variable set, not changed with setenv, whose storage glibc keeps to the end of the
+// process (a leak to LeakSanitizer in the sanitized tree).
 class FontconfigFile {
 public:
     enum Fonts { NoFont, BitmapTahoma };
@@ -74,12 +76,16 @@ public:
         for (const std::string& dir : dirs) config += "  <dir>" + dir + "</dir>\n";
         config += "</fontconfig>\n";
         std::ofstream(folder_ / "fonts.conf") << config;
-        if (const char* before = std::getenv("FONTCONFIG_FILE")) before_ = before;
-        setenv("FONTCONFIG_FILE", (folder_ / "fonts.conf").c_str(), 1);
+
+        variable_ = "FONTCONFIG_FILE=" + (folder_ / "fonts.conf").string();
+        for (char** v = environ; *v; ++v)
+            if (std::string_view(*v).substr(0, 16) != "FONTCONFIG_FILE=") environment_.push_back(*v);
+        environment_.push_back(variable_.data());
+        environment_.push_back(nullptr);
+        before_ = std::exchange(environ, environment_.data());
     }
     ~FontconfigFile() {
-        if (before_) setenv("FONTCONFIG_FILE", before_->c_str(), 1);
-        else unsetenv("FONTCONFIG_FILE");
+        environ = before_;
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
@@ -88,7 +94,9 @@ public:
 
 private:
     std::filesystem::path folder_;
-    std::optional<std::string> before_;
+    std::string variable_;
+    std::vector<char*> environment_;
+    char** before_ = nullptr;
 };
 
 // The machines without a scalable font, one case each.
