@@ -27,7 +27,7 @@ packages=(
   mutter kwin-wayland kwin-style-breeze xwayland dbus dbus-x11
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3-gi gir1.2-glib-2.0
-  dpkg-dev file lintian desktop-file-utils appstream unzip
+  dpkg-dev file lintian desktop-file-utils appstream unzip fontconfig
 )
 if orv_host_runs_i386; then packages+=(wine32:i386); fi
 

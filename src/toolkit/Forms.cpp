@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "FormReader.h"
+#include "backend_guard.h"
 #include "mul_div.h"
 
 namespace orv::vcl {
@@ -16,6 +17,12 @@ namespace {
 
 TApplication application_object;
 TScreen screen_object;
+
+// A handler the form runs itself: an exception escaping it goes to the application's
+// default handler, as the component library's forms do, and the form goes on.
+template <class F> void Handled(F&& handler) {
+    backend::Guarded(std::forward<F>(handler), [](const std::exception& e) { Application->ShowException(e); });
+}
 
 }  // namespace
 
@@ -41,7 +48,7 @@ void TForm::LoadForm(const std::string& class_name, const std::string& file_name
     CreateWindowFromSettings();
     loading_ = false;
     Realign();
-    if (OnCreate) OnCreate(this);
+    if (OnCreate) Handled([&] { OnCreate(this); });
 }
 
 bool TForm::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
@@ -333,7 +340,9 @@ void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
             frame_ ? picture_.surface().part(frame_->Metrics().ClientRect(content_width_, content_height_))
                    : picture_.surface();
         raster::fill(client, {0, 0, client_width_, client_height_}, ColorToRgb(Color));
-        for (TControl* c : controls_) c->Draw(client);
+        // A control that fails to draw is reported once, and the rest of the form is drawn
+        // and shown: the window system's paint is always answered.
+        for (TControl* c : controls_) Handled([&] { c->Draw(client); });
         client_drawn_ = true;
     }
     if (frame_ && !frame_drawn_) {

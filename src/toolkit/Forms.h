@@ -130,7 +130,9 @@ protected:
     }
 
     // Reads the embedded form definition `file_name` (class name: the form's own), creates
-    // the window hidden and runs OnCreate.
+    // the window hidden and runs OnCreate; what escapes OnCreate goes to the application's
+    // ShowException, and the form is made all the same. A fault in the definition or the
+    // window throws.
     void LoadForm(const std::string& class_name, const std::string& file_name);
 
 private:

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: made by CPack from the x11 tree into a folder of
-# its own, read with dpkg-deb (its fields, a Depends computed from the binary's libraries,
-# its files), checked by lintian (no error) and by the desktop file and AppStream
-# validators, and its own binary, unpacked into a temporary root (nothing is installed),
-# answering --version and started on a private desktop, where both windows must show.
+# its own, read with dpkg-deb (its fields, a Depends computed from the binary's libraries
+# with the package of the fonts it asks for, its files), checked by lintian (no error) and
+# by the desktop file and AppStream validators, and its own binary, unpacked into a
+# temporary root (nothing is installed), answering --version and started on a private
+# desktop, where both windows must show.
 #   deb_test.sh CPACK_CONFIG VERSION DESKTOP_SH PROGRAM_TESTS
 set -u
 config=$1 version=$2 desktop=$3 program_tests=$4
@@ -21,6 +22,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 for library in libc6 libx11-6 libfreetype6 libfontconfig1; do
   [[ ", $depends," =~ ,\ $library[\ ,] ]] || fail "Depends does not name $library: '$depends'"
+done
+# and the package of the font files fontconfig picks here for what the program asks for
+# ("Tahoma", regular and bold), as a relation or one of its alternatives.
+named=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g')
+for font in Tahoma Tahoma:bold; do
+  file=$(env -u FONTCONFIG_FILE fc-match -f '%{file}' "$font:scalable=true")
+  owner=$(dpkg -S "$file" 2>/dev/null | cut -d: -f1)
+  if [ -z "$owner" ]; then fail "no Debian package holds '$file', which fontconfig picks for $font"; continue; fi
+  grep -qxF "$owner" <<<"$named" || fail "Depends does not name $owner, which holds $file for $font: '$depends'"
 done
 
 # Exactly these files, each where the desktop looks for it.

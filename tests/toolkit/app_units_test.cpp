@@ -316,21 +316,23 @@ TEST(Program, NamesNoFormOnceEndedAndRunsAgainFromTheStart) {
     EXPECT_TRUE(desktop().windows.empty());
 }
 
-// A start that fails once the panel exists (the window system refuses to show it) ends the
-// program with 1, the panel destroyed and neither name left pointing at a form.
-TEST(ProgramDeathTest, AFailedStartNamesNoForm) {
-    EXPECT_EXIT(
-        {
-            desktop().showing = [](FakeWindow& w) {
-                if (w.style.class_name == "TForm2") throw orv::backend::Error("cannot show the panel");
-            };
-            std::atexit([] {
-                std::fprintf(stderr, "%s; %s\n", desktop().errors.empty() ? "no error shown" : desktop().errors[0].c_str(),
-                             Form1 || Form2 ? "a form is still named" : "no form is named");
-            });
-            RunProgram({1920, 1080}, [] { std::fprintf(stderr, "the loop ran\n"); });
-        },
-        testing::ExitedWithCode(1), "^cannot show the panel; no form is named\n$");
+// A panel the window system refuses to show fails the ruler's OnCreate: that is reported as
+// the component library's default handler does, the ruler runs on alone, and once the
+// program has ended neither name is left pointing at a form.
+TEST(Program, APanelThatCannotBeShownIsReportedAndNoFormIsNamedAtTheEnd) {
+    desktop().showing = [](FakeWindow& w) {
+        if (w.style.class_name == "TForm2") throw orv::backend::Error("cannot show the panel");
+    };
+    bool ran = false;
+    RunProgram({1920, 1080}, [&] {
+        ran = true;
+        EXPECT_EQ(desktop().errors, (std::vector<std::string>{"cannot show the panel"}));
+        Measuring().ReleaseKey(VK_ESCAPE);
+    });
+    EXPECT_TRUE(ran) << "the message loop ran";
+    EXPECT_TRUE(desktop().quit);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_EQ(Form2, nullptr);
 }
 
 orv::backend::Bounds BoundsOf(const orv::test::Box& b) { return {b.left, b.top, b.width, b.height}; }

@@ -147,11 +147,17 @@ struct FakeLabel : backend::Label {
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
     void TextChanged() override { text = events.Text(), ++text_changes; }
     void SetLook(const backend::FontSpec& f, std::uint32_t, std::uint32_t) override { font = f; }
+    // What drawing the label into its form's picture does, where a test says (a drawn
+    // label's text service, failing, say); nothing otherwise, as a native label.
+    void Draw(const raster::Surface& target) override {
+        if (draw) draw(target);
+    }
     backend::LabelEvents& events;
     backend::Bounds bounds;
     std::string text;  // as the control shows it
     int text_changes = 0;
     backend::FontSpec font;
+    std::function<void(const raster::Surface&)> draw;
 };
 
 // Frame sizes of the fake system, the same at every density: outer = client + frame.

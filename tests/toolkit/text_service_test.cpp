@@ -1,10 +1,17 @@
 // The FreeType and fontconfig text service, rendering the panel's readout with the fonts
-// this machine has (fonts-dejavu-core: "Tahoma" is DejaVu Sans on a stock Debian).
+// this machine has (fonts-dejavu-core: "Tahoma" is DejaVu Sans on a stock Debian), and
+// with fontconfig configurations of the test's own that have no scalable font, where the
+// built-in face draws the text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
 
 #include "drawn/drawn_controls.h"
+#include "fontconfig_file.h"
+#include "text/builtin_face.h"
 #include "text/fontconfig_text.h"
 
 namespace {
@@ -48,18 +55,23 @@ TEST(FontconfigText, CapitalsOfABoldMinus21FontAreAbout15PixelsHigh) {
     EXPECT_NEAR(box.width(), m.width, 4);
 }
 
-TEST(FontconfigText, TheReadoutCentredInThePanelsLabelMeasuresAsDrawn) {
-    auto text = text::CreateFontconfigTextService();
+// The box of the readout as the panel's label draws it, in the panel's client area.
+raster::Rect ReadoutInThePanelsLabel(drawn::TextService& text) {
     struct : backend::LabelEvents {
         const std::string& Text() const override { return readout; }
         void NeedsRedraw() override {}
         std::string readout = "960/540 px";
     } component;
-    auto label = drawn::CreateLabel({0, 0, 341, 36}, backend::TextAlignment::Center, component, *text);
+    auto label = drawn::CreateLabel({0, 0, 341, 36}, backend::TextAlignment::Center, component, text);
     label->SetLook(kReadout, 0x000000, kFace);
     raster::PixelBuffer b = Blank(341, 65);
     label->Draw(b);
-    const raster::Rect box = DarkBox(b);
+    return DarkBox(b);
+}
+
+TEST(FontconfigText, TheReadoutCentredInThePanelsLabelMeasuresAsDrawn) {
+    auto text = text::CreateFontconfigTextService();
+    const raster::Rect box = ReadoutInThePanelsLabel(*text);
     ASSERT_FALSE(box.empty()) << "dark pixels exist";
     EXPECT_LT(box.width(), 200) << "well under the panel's width";
     EXPECT_GT(box.width(), 80);
@@ -96,6 +108,116 @@ TEST(FontconfigText, ClipsAndSurvivesAnyUtf8) {
     EXPECT_GT(text->Measure(kReadout, odd).width, 0);
     text->Draw(b, {0, 0, 60, 30}, kReadout, odd, 0, 22, 0x000000);
     text->Draw(b, {0, 0, 60, 30}, {"", 0, false, true, true, true}, "Ab", 0, 22, 0x0000ff);
+}
+
+// ---- Without a scalable font -----------------------------------------------------------
+
+using test::FontconfigFile;
+using test::NoScalableFont;
+
+class WithoutScalableFonts : public testing::TestWithParam<NoScalableFont> {
+protected:
+    FontconfigFile config{GetParam().fonts};
+    std::vector<std::string> told;
+    std::unique_ptr<drawn::TextService> text =
+        text::CreateFontconfigTextService([this](const std::string& line) { told.push_back(line); });
+};
+
+// The readout in the built-in bold face twice its size: capitals about as high as the real
+// font's (18 pixels against about 15), standing on the baseline, as wide as measured.
+TEST_P(WithoutScalableFonts, TheReadoutIsDrawnInTheBuiltInFaceAtAboutItsSize) {
+    const drawn::TextMetrics m = text->Measure(kReadout, "HE");
+    EXPECT_EQ(m.ascent, 22);
+    EXPECT_EQ(m.descent, 4);
+    EXPECT_EQ(m.width, 24) << "two cells of 12 pixels";
+    raster::PixelBuffer b = Blank(100, 40);
+    text->Draw(b, {0, 0, 100, 40}, kReadout, "HE", 10, 30, 0x000000);
+    const raster::Rect box = DarkBox(b);
+    EXPECT_EQ(box.height(), 18);
+    EXPECT_EQ(box.bottom, 30) << "capitals stand on the baseline";
+    EXPECT_EQ(box.left, 10);
+    EXPECT_LE(box.right, 10 + m.width);
+    EXPECT_GT(box.right, 10 + m.width - 4);
+}
+
+TEST_P(WithoutScalableFonts, TheReadoutCentredInThePanelsLabelFitsIt) {
+    const raster::Rect box = ReadoutInThePanelsLabel(*text);
+    ASSERT_FALSE(box.empty()) << "dark pixels exist";
+    EXPECT_LE(box.bottom, 36) << "inside the label";
+    const int width = text->Measure(kReadout, "960/540 px").width;
+    EXPECT_GE(box.left, (341 - width) / 2) << "centred: inside the cells measured";
+    EXPECT_LE(box.right, (341 - width) / 2 + width);
+    EXPECT_NEAR(box.left, 341 - box.right, 6);
+    EXPECT_GT(box.width(), 80) << "about as wide as the real font's 125 pixels";
+    EXPECT_LT(box.width(), 160);
+}
+
+// Regular and bold, a size for every height (no bitmap font even at its own size), anything
+// outside ASCII as one replacement cell, underline and strike-out inside the text's run;
+// and the user told once, in one
+// line, what was not found and which package has a scalable font, however many fonts fall
+// back and however often.
+TEST_P(WithoutScalableFonts, EveryFontIsDrawnAndTheUserIsToldOnce) {
+    const backend::FontSpec regular{"Tahoma", -21, false}, caption{"Tahoma", -11, true}, cell{"Sans", 26, false};
+    raster::PixelBuffer bold_h = Blank(40, 40), regular_h = Blank(40, 40);
+    text->Draw(bold_h, {0, 0, 40, 40}, kReadout, "H", 0, 30, 0x000000);
+    text->Draw(regular_h, {0, 0, 40, 40}, regular, "H", 0, 30, 0x000000);
+    const auto dark = [](const raster::PixelBuffer& b) {
+        return std::count_if(b.pixels.begin(), b.pixels.end(), [](std::uint32_t p) { return (p & 0xff) < 0x80; });
+    };
+    EXPECT_GT(dark(bold_h), dark(regular_h)) << "bold is heavier";
+    EXPECT_EQ(text->Measure(caption, "960/540 px").width, 60) << "the caption's -11 at the face's own size";
+    const drawn::TextMetrics at_8 = text->Measure({"Tahoma", -8, true}, "H");
+    EXPECT_EQ(at_8.width, 6) << "the built-in face, even at the bitmap font's own size";
+    EXPECT_EQ(at_8.ascent, 11);
+    EXPECT_EQ(text->Measure(cell, "x").ascent + text->Measure(cell, "x").descent, 26) << "a 26-pixel cell";
+    EXPECT_EQ(text->Measure(kReadout, "\xc3\xa9\xff").width, 24) << "é and a broken byte: a replacement cell each";
+    raster::PixelBuffer odd = Blank(40, 40);
+    text->Draw(odd, {0, 0, 40, 40}, kReadout, "\xc3\xa9", 0, 30, 0x000000);
+    EXPECT_GT(dark(odd), 0) << "the replacement glyph is drawn";
+    raster::PixelBuffer lines = Blank(60, 40);
+    text->Draw(lines, {0, 0, 60, 40}, {"Tahoma", -21, false, false, true, true}, "  ", 10, 30, 0x000000);
+    const raster::Rect box = DarkBox(lines);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.right, 34) << "two blank cells, underlined and struck out";
+    EXPECT_GT(box.bottom, 30) << "the underline below the baseline";
+    EXPECT_LT(box.top, 30) << "the strike-out above it";
+    text->ReleaseLookups();
+    text->Measure({"Tahoma", -40, true}, "H");  // a font first asked for after the release
+
+    ASSERT_EQ(told.size(), 1u) << "told once";
+    const std::string& line = told[0];
+    EXPECT_NE(line.find("\"Tahoma\" bold"), std::string::npos) << line;
+    EXPECT_NE(line.find("scalable"), std::string::npos) << line;
+    EXPECT_NE(line.find("the Debian package " ORV_FONT_PACKAGE), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fontconfig, WithoutScalableFonts, testing::ValuesIn(test::kNoScalableFonts),
+                         [](const testing::TestParamInfo<NoScalableFont>& i) { return std::string(i.param.name); });
+
+// fontconfig's best match for "Tahoma" is the bitmap font of that family, but a scalable
+// font is there too: the text is drawn in that one, as it is without the bitmap font.
+TEST(FontconfigText, PrefersAScalableFontToABitmapOneOfTheFamilyAsked) {
+    const drawn::TextMetrics usual = text::CreateFontconfigTextService()->Measure(kReadout, "960/540 px");
+    FontconfigFile config(FontconfigFile::BitmapTahoma, {"/usr/share/fonts"});
+    std::vector<std::string> told;
+    auto text = text::CreateFontconfigTextService([&](const std::string& line) { told.push_back(line); });
+    const drawn::TextMetrics m = text->Measure(kReadout, "960/540 px");
+    EXPECT_EQ(m.width, usual.width);
+    EXPECT_EQ(m.ascent, usual.ascent);
+    EXPECT_EQ(m.descent, usual.descent);
+    EXPECT_TRUE(told.empty()) << told.front();
+}
+
+// The built-in face's size for a height: the nearest whole multiple, and never an overflow
+// for heights no one would ask for.
+TEST(BuiltinFace, ScaleForHeight) {
+    const struct {
+        int height, scale;
+    } cases[] = {{-11, 1}, {-16, 1}, {-17, 2}, {-21, 2}, {-42, 4}, {0, 1}, {13, 1}, {26, 2},
+                 {INT_MIN, text::kLargestEm / 11}, {INT_MAX, text::kLargestEm / 11}};
+    for (const auto& c : cases) EXPECT_EQ(text::BuiltinScale(c.height), c.scale) << "height " << c.height;
 }
 
 }  // namespace

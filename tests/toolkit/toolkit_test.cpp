@@ -1,15 +1,17 @@
 // The toolkit on the fake window system: reading form definitions into forms (and every
 // way a definition can be wrong), the form behaviour handlers rely on, the label and the
-// slider as the holders of their controls' state, and the application's orderly end.
+// slider as the holders of their controls' state, what becomes of an exception escaping a
+// handler the form runs itself, and the application's orderly end.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
+#include "StdCtrls.h"
 #include "formdef/form_definition.h"
 #include "Forms.h"
-#include "StdCtrls.h"
 #include "fake_backend.h"
 #include "png_builder.h"
 
@@ -23,18 +25,24 @@ class TTestForm : public TForm {
 public:
     explicit TTestForm(TComponent* owner) : TForm(owner) {
         Publish("Image1", Image1);
+        Publish("Label1", Label1);
         Publish("FormCreate", &TTestForm::FormCreate);
         Publish("FormResize", &TTestForm::FormResize);
         Publish("FormKeyUp", &TTestForm::FormKeyUp);
         Publish("FormClose", &TTestForm::FormClose);
         LoadForm("TTestForm", "Test.dfm");
     }
-    void FormCreate(TObject*) { created_with_image = Image1 != nullptr && !Loading(); }
+    void FormCreate(TObject*) {
+        created_with_image = Image1 != nullptr && !Loading();
+        if (!create_fault.empty()) throw std::runtime_error(create_fault);
+    }
     void FormResize(TObject*) { ++resizes; }
     void FormKeyUp(TObject*, Word& key, TShiftState) { keys.push_back(key); }
     void FormClose(TObject*, TCloseAction& action) { ++closes, action = close_action; }
 
     TImage* Image1 = nullptr;
+    TLabel* Label1 = nullptr;  // in the definitions that have one
+    static inline std::string create_fault;  // what OnCreate throws, when set
     bool created_with_image = false;
     int resizes = 0, closes = 0;
     std::vector<Word> keys;
@@ -156,6 +164,54 @@ TEST(FormBehaviour, ClientAreaIsFaceColourWithThePictureInItsSquare) {
     EXPECT_EQ(narrow.width, 40);
     EXPECT_EQ(narrow.pixels[39 * 40 + 39], 0xff0000u) << "tall: the square is as wide as the client area";
     EXPECT_EQ(narrow.pixels[41 * 40], 0xf0f0f0u);
+}
+
+// ---- Exceptions escaping handlers -------------------------------------------------------
+
+// The errors the application reported while `act` ran.
+std::vector<std::string> ReportedDuring(const std::function<void()>& act) {
+    const std::size_t before = desktop().errors.size();
+    act();
+    return {desktop().errors.begin() + std::ptrdiff_t(before), desktop().errors.end()};
+}
+
+// As the component library's forms do: OnCreate's exception goes to the application's
+// default handler, and the form is there, whole, with its window.
+TEST(HandlerFaults, AnExceptionEscapingOnCreateIsReportedAndTheFormIsMadeAllTheSame) {
+    std::unique_ptr<TTestForm> form;
+    TTestForm::create_fault = "the work area is unknown";
+    const std::vector<std::string> reported = ReportedDuring([&] { form = MakeForm(); });
+    TTestForm::create_fault.clear();
+    EXPECT_EQ(reported, (std::vector<std::string>{"the work area is unknown"}));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->created_with_image);
+    ASSERT_NE(desktop().Find("TTestForm"), nullptr);
+    form->Width = 300;
+    EXPECT_EQ(form->resizes, 1) << "the form goes on";
+}
+
+// A control that fails to draw (a label whose text cannot be rendered) is reported once per
+// composition; the face colour and the controls after it are drawn, and the buffer is
+// blitted, so the window system's paint is answered.
+TEST(HandlerFaults, AControlThatFailsToDrawIsReportedAndTheRestOfTheFormIsShown) {
+    const orv::test::Bytes red = orv::test::simple_png(2, 2, 8, 2, {0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0});
+    const std::string label = "  object Label1: TLabel\n    Left = 150\n    Top = 0\n    Width = 50\n    Height = 20\n"
+                              "    Caption = 'Label1'\n  end\n";
+    auto form = MakeForm(Replace(Replace(kTestForm, "Stretch = True", "Stretch = True\n    " + PictureData(red)),
+                                 "  object Image1: TImage", label + "  object Image1: TImage"));
+    orv::fake::FakeWindow* window = desktop().Find("TTestForm");
+    ASSERT_NE(form->Label1, nullptr);
+    auto& native = static_cast<orv::fake::FakeLabel&>(*window->children.at(0));
+    native.draw = [](const orv::raster::Surface&) { throw orv::backend::Error("FreeType cannot render the glyph U+0041"); };
+    orv::raster::PixelBuffer painted;
+    EXPECT_EQ(ReportedDuring([&] { painted = window->Paint(); }),
+              (std::vector<std::string>{"FreeType cannot render the glyph U+0041"}));
+    ASSERT_EQ(painted.width, 200) << "blitted";
+    EXPECT_EQ(painted.pixels[50 * 200 + 50], 0xff0000u) << "the picture, drawn after the label";
+    EXPECT_EQ(painted.pixels[50 * 200 + 150], 0xf0f0f0u) << "the face colour";
+    EXPECT_TRUE(ReportedDuring([&] { window->Paint(); }).empty()) << "an unchanged form is only blitted again";
+    native.events.NeedsRedraw();  // as a drawn label does when its look changes
+    EXPECT_EQ(ReportedDuring([&] { window->Paint(); }).size(), 1u) << "drawn, and reported, again once it changed";
 }
 
 TEST(FormBehaviour, KeyPreviewDecidesWhetherChildKeysReachTheForm) {

@@ -1,4 +1,5 @@
-// The text service on FreeType and fontconfig (see fontconfig_text.h for how a FontSpec is read).
+// The text service on FreeType and fontconfig, with the built-in face where they find no
+// usable font (see fontconfig_text.h for how a FontSpec is read).
 #include "fontconfig_text.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -16,6 +18,8 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "builtin_face.h"
+
 namespace orv::text {
 
 namespace {
@@ -23,7 +27,6 @@ namespace {
 using backend::Error;
 
 constexpr int kDefaultEm = 12;
-constexpr int kLargestEm = 2048;  // beyond any screen: a guard against absurd heights
 
 std::string Describe(FT_Error error) {
     const char* text = FT_Error_String(error);
@@ -65,7 +68,9 @@ struct Glyph {
 };
 
 struct Face {
-    FT_Face face = nullptr;
+    FT_Face face = nullptr;  // none for the built-in face, drawn `builtin_scale` times its size
+    int builtin_scale = 0;
+    bool builtin_bold = false;
     int ascent = 0, descent = 0;
     bool embolden = false, slant = false;
     int underline_offset = 0, underline_thickness = 1;  // below the baseline
@@ -87,20 +92,47 @@ std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned coverage) {
     return out;
 }
 
+// A face of the built-in font for `font`: regular or its own bold (never slanted), at the
+// whole multiple of its size nearest the height asked.
+std::unique_ptr<Face> BuiltinFace(const backend::FontSpec& font) {
+    auto face = std::make_unique<Face>();
+    const int s = BuiltinScale(font.height);
+    face->builtin_scale = s;
+    face->builtin_bold = font.bold;
+    face->ascent = kBuiltinAscent * s;
+    face->descent = (kBuiltinCellHeight - kBuiltinAscent) * s;
+    face->underline_offset = s, face->underline_thickness = s;  // the cell's last row
+    face->strike_offset = 4 * s, face->strike_thickness = s;    // across the lower case
+    return face;
+}
+
+// A built-in glyph: every set bit of its rows a square of `scale` pixels, fully covered.
+Glyph BuiltinGlyph(char32_t c, bool bold, int scale) {
+    const std::uint8_t* rows = BuiltinGlyphRows(c, bold);
+    Glyph g;
+    g.top = kBuiltinAscent * scale;
+    g.width = g.advance = kBuiltinCellWidth * scale;
+    g.height = kBuiltinCellHeight * scale;
+    g.coverage.resize(std::size_t(g.width) * std::size_t(g.height));
+    for (int y = 0; y < g.height; ++y) {
+        std::uint8_t* row = g.coverage.data() + std::size_t(y) * std::size_t(g.width);
+        for (int x = 0; x < g.width; ++x)
+            if (rows[y / scale] & (0x80 >> (x / scale))) row[x] = 255;
+    }
+    return g;
+}
+
 class FontconfigText final : public drawn::TextService {
 public:
-    FontconfigText() {
-        Check(FT_Init_FreeType(&library_), "FreeType cannot start");
-        try {
-            LoadConfig();
-        } catch (...) {
-            FT_Done_FreeType(library_);
-            throw;
+    explicit FontconfigText(FontNotice notice) : notice_(std::move(notice)) {
+        if (const FT_Error error = FT_Init_FreeType(&library_)) {
+            library_ = nullptr;
+            library_error_ = "FreeType cannot start: " + Describe(error);
         }
     }
     ~FontconfigText() override {
         faces_.clear();
-        FT_Done_FreeType(library_);
+        if (library_) FT_Done_FreeType(library_);
         ReleaseLookups();
     }
 
@@ -153,12 +185,25 @@ private:
         return int(std::clamp<long>(em, 1, kLargestEm));
     }
 
+    // The face fontconfig picks for `font`, or the built-in one where it finds none that
+    // FreeType can open and size: the user is told once why, and which package has fonts.
     Face& FaceFor(const backend::FontSpec& font) {
         Key key{font.name, font.height, font.bold, font.italic};
         if (const auto it = faces_.find(key); it != faces_.end()) return *it->second;
         auto face = std::make_unique<Face>();
-        Open(font, *face);
+        try {
+            Open(font, *face);
+        } catch (const Error& e) {
+            face = BuiltinFace(font);
+            TellOnce(e.what());
+        }
         return *faces_.emplace(std::move(key), std::move(face)).first->second;
+    }
+
+    void TellOnce(const std::string& why) {
+        if (std::exchange(told_, true) || !notice_) return;
+        notice_(why + "; text is drawn in the built-in fixed face instead (the Debian package " ORV_FONT_PACKAGE
+                      " provides a scalable one)");
     }
 
     void LoadConfig() {
@@ -167,8 +212,9 @@ private:
     }
 
     void Open(const backend::FontSpec& font, Face& out) {
+        if (!library_) throw Error(library_error_);
         if (!config_) LoadConfig();
-        const std::string what = "the font \"" + font.name + "\"" + (font.bold ? " bold" : "") +
+        const std::string what = "\"" + font.name + "\"" + (font.bold ? " bold" : "") +
                                  (font.italic ? " italic" : "") + " at height " + std::to_string(font.height);
         FcPattern* pattern = FcPatternCreate();
         if (!pattern) throw Error("fontconfig cannot make a pattern for " + what);
@@ -185,7 +231,7 @@ private:
         int index = 0;
         if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
             if (match) FcPatternDestroy(match);
-            throw Error("fontconfig finds no font for " + what);
+            throw Error("fontconfig finds no scalable font for " + what);
         }
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         const std::string path = reinterpret_cast<const char*>(file);
@@ -193,6 +239,9 @@ private:
 
         Check(FT_New_Face(library_, path.c_str(), index, &out.face), "FreeType cannot open " + path + " for " + what);
         FT_Face face = out.face;
+        // Asking for a scalable font puts one before any bitmap font, but where there is no
+        // scalable one fontconfig picks a bitmap font, which has no em to scale to a height.
+        if (!FT_IS_SCALABLE(face)) throw Error("fontconfig finds only " + path + " for " + what + ", which is not scalable");
         Check(FT_Set_Pixel_Sizes(face, 0, FT_UInt(EmFor(face, font.height))), "FreeType cannot size " + what);
         out.embolden = font.bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
         out.slant = font.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
@@ -200,28 +249,27 @@ private:
         const FT_Size_Metrics& sm = face->size->metrics;
         const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
         const auto pixels = [&](long units) { return int(std::lround(double(units) * sm.y_ppem / face->units_per_EM)); };
-        if (FT_IS_SCALABLE(face) && os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+        if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
             out.ascent = pixels(os2->usWinAscent);
             out.descent = pixels(os2->usWinDescent);
         } else {
             out.ascent = int((sm.ascender + 63) >> 6);
             out.descent = int((-sm.descender + 63) >> 6);
         }
-        if (FT_IS_SCALABLE(face)) {
-            out.underline_thickness = std::max(1, pixels(face->underline_thickness));
-            out.underline_offset = std::max(1, pixels(-face->underline_position) - out.underline_thickness / 2);
-            if (os2 && os2->yStrikeoutSize > 0) {
-                out.strike_thickness = std::max(1, pixels(os2->yStrikeoutSize));
-                out.strike_offset = pixels(os2->yStrikeoutPosition);
-            } else {
-                out.strike_thickness = out.underline_thickness;
-                out.strike_offset = out.ascent / 3;
-            }
+        out.underline_thickness = std::max(1, pixels(face->underline_thickness));
+        out.underline_offset = std::max(1, pixels(-face->underline_position) - out.underline_thickness / 2);
+        if (os2 && os2->yStrikeoutSize > 0) {
+            out.strike_thickness = std::max(1, pixels(os2->yStrikeoutSize));
+            out.strike_offset = pixels(os2->yStrikeoutPosition);
+        } else {
+            out.strike_thickness = out.underline_thickness;
+            out.strike_offset = out.ascent / 3;
         }
     }
 
     const Glyph& GlyphFor(Face& face, char32_t c) {
         if (const auto it = face.glyphs.find(c); it != face.glyphs.end()) return it->second;
+        if (!face.face) return face.glyphs.emplace(c, BuiltinGlyph(c, face.builtin_bold, face.builtin_scale)).first->second;
         FT_Face f = face.face;
         const FT_UInt index = FT_Get_Char_Index(f, FT_ULong(c));  // 0, the missing glyph, when it has none
         char code[16];
@@ -270,12 +318,17 @@ private:
     }
 
     FT_Library library_ = nullptr;
+    std::string library_error_;  // why FreeType did not start, when it did not
     FcConfig* config_ = nullptr;
+    FontNotice notice_;
+    bool told_ = false;
     std::map<Key, std::unique_ptr<Face>> faces_;
 };
 
 }  // namespace
 
-std::unique_ptr<drawn::TextService> CreateFontconfigTextService() { return std::make_unique<FontconfigText>(); }
+std::unique_ptr<drawn::TextService> CreateFontconfigTextService(FontNotice notice) {
+    return std::make_unique<FontconfigText>(std::move(notice));
+}
 
 }  // namespace orv::text

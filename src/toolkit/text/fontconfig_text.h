@@ -18,16 +18,26 @@
 // the target in the text colour; advances are rounded to whole pixels and not kerned (GDI
 // draws text without kerning). Underline and strike-out are drawn from the face's own
 // positions. Faces are cached per (family, height, bold, italic), glyphs per face.
+//
+// Text is always drawn. Where fontconfig finds no scalable font for a FontSpec (none at
+// all, or only bitmap fonts, which cannot be drawn at every height), or FreeType cannot
+// start, open or size the one it finds, the FontSpec is drawn in the built-in face
+// (builtin_face.h), and the notice is told once, for the first such FontSpec, in one line:
+// what was not found and which Debian package provides a font.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "drawn/drawn_controls.h"
 
 namespace orv::text {
 
-// Throws backend::Error when FreeType or fontconfig cannot start; Measure and Draw throw
-// it when no font is found for a FontSpec or FreeType cannot open, size or render it.
-std::unique_ptr<drawn::TextService> CreateFontconfigTextService();
+using FontNotice = std::function<void(const std::string& line)>;
+
+// Measure and Draw throw backend::Error only when FreeType cannot load or render a glyph
+// of a face it has opened.
+std::unique_ptr<drawn::TextService> CreateFontconfigTextService(FontNotice notice = {});
 
 }  // namespace orv::text

@@ -328,9 +328,12 @@ const std::string& HostName() {
 
 bool SyncAvailable() { return Holdings().sync_available; }
 
+// A machine without a scalable font still gets text, in the built-in face, and the user is
+// told once on standard error what to install.
 drawn::TextService& Text() {
     std::unique_ptr<drawn::TextService>& service = Holdings().text;
-    if (!service) service = text::CreateFontconfigTextService();
+    if (!service)
+        service = text::CreateFontconfigTextService([](const std::string& line) { ShowError(program_name, line); });
     return *service;
 }
 
@@ -427,12 +430,13 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
     bool settled = false;
     while (!Holdings().quit_requested) {
         if (XPending(d) == 0) {
-            for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets())) target->PaintIfNeeded();
+            for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
+                Guarded([&] { target->PaintIfNeeded(); });
             XFlush(d);
             // Once every window has been drawn, the fonts it needs are open: what finding
             // others takes, and what reading the configuration left free, go back.
             if (!std::exchange(settled, true)) {
-                Text().ReleaseLookups();
+                Guarded([] { Text().ReleaseLookups(); });
                 malloc_trim(0);
             }
         }
