@@ -333,7 +333,7 @@ bool SyncAvailable() { return Holdings().sync_available; }
 drawn::TextService& Text() {
     std::unique_ptr<drawn::TextService>& service = Holdings().text;
     if (!service)
-        service = text::CreateFontconfigTextService([](const std::string& line) { ShowError(program_name, line); });
+        service = text::CreateFontconfigTextService([](const std::string& line) { ShowError(ProgramName(), line); });
     return *service;
 }
 
