@@ -196,7 +196,9 @@ private:
     void SetProtocolsAndHints(const Bounds& outer);
     void CreateSyncCounters();
     void SetStates();
-    void SetNormalHints(int x, int y, int width, int height);
+    void SetNormalHints(const Bounds& outer);
+    Bounds Latest() const { return placed_since_report_ ? placed_ : GetBounds(); }
+    void PlaceAgainIfMoved();
     void Activate();
     void OnMapped();
     void OnConfigure(int width, int height);
@@ -220,21 +222,25 @@ private:
     void UpdateSyncCounter();
     void Report();
     void DrawFrame();
-    std::array<int, 4> Extents() const { return SelfFramed() ? std::array<int, 4>{0, 0, 0, 0} : extents_; }
+    // What the window manager adds around the window: estimated until it says, and for a
+    // window that draws its own frame none, unless the window manager frames it anyway.
+    std::array<int, 4> Extents() const { return extents_; }
 
     ::Window window_ = 0;
     GC gc_ = nullptr;
     WindowStyle style_;
     WindowEvents& events_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the X window's, on the root
-    std::array<int, 4> extents_ = kEstimatedExtents;
+    std::array<int, 4> extents_;
     Bounds placed_;  // the outer bounds the form last asked for
+    bool placed_since_report_ = true;  // placed_ is newer than what the server last said
     std::string caption_;
     std::optional<long> opacity_;  // _NET_WM_WINDOW_OPACITY, none when opaque
     bool dirty_ = true, shown_ = false, mapped_ = false;
     bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
     bool withdrawn_ = false;             // minimised without a taskbar entry: off the screen
     bool place_again_on_extents_ = false;
+    bool place_again_on_map_ = false;  // the window manager may place a new window itself
     bool moveresize_sent_ = false;  // a move or resize asked for while button 1 was down
     std::optional<Press> moveresize_waiting_;  // pressed while the pointer was frozen
     bool opacity_after_paint_ = false;
@@ -250,7 +256,10 @@ private:
 };
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
-    : style_(style), events_(events), placed_(outer) {
+    : style_(style),
+      events_(events),
+      extents_(style.frame_owner == FrameOwner::Toolkit ? std::array<int, 4>{} : kEstimatedExtents),
+      placed_(outer) {
     Display* d = Connection();
     const auto [l, r, t, b] = Extents();
     x_ = outer.left + l, y_ = outer.top + t;
@@ -310,7 +319,7 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     XSetWMHints(d, window_, &wm_hints);
     const long pid = long(getpid());
     x11::SetCardinals(window_, a.net_wm_pid, &pid, 1);
-    SetNormalHints(outer.left, outer.top, width_, height_);
+    SetNormalHints(outer);
 
     const x11::MotifHints h = x11::MotifHintsFor(style_);
     const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
@@ -351,9 +360,13 @@ void FormWindow::SetStates() {
     x11::SetAtoms(window_, a.net_wm_state, states.data(), int(states.size()));
 }
 
-// The size limits the form asks for; a fixed dialog frame cannot be resized at all.
-void FormWindow::SetNormalHints(int x, int y, int width, int height) {
+// Where the form puts the frame and how large the window is, as a window manager reads them
+// when it takes the window in (i3 places a floating window there), and the size limits the
+// form asks for; a fixed dialog frame cannot be resized at all.
+void FormWindow::SetNormalHints(const Bounds& outer) {
     const auto [l, r, t, b] = Extents();
+    const int x = outer.left, y = outer.top;
+    const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
     SizeLimits limits{{ScreenWidth(), ScreenHeight()}, {0, 0}, {1, 1}, {INT_MAX / 2, INT_MAX / 2}};
     events_.QuerySizeLimits(limits);
     XSizeHints hints{};
@@ -377,10 +390,11 @@ void FormWindow::SetNormalHints(int x, int y, int width, int height) {
 void FormWindow::SetBounds(const Bounds& outer) {
     const auto [l, r, t, b] = Extents();
     const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
-    if (!style_.resizable) SetNormalHints(outer.left, outer.top, width, height);
+    SetNormalHints(outer);
     // North-west gravity: the position asked for is the frame's, the size the window's own.
     XMoveResizeWindow(Connection(), window_, outer.left, outer.top, unsigned(width), unsigned(height));
     placed_ = outer;
+    placed_since_report_ = true;
 }
 
 void FormWindow::SetCaption(const std::string& text) {
@@ -413,7 +427,8 @@ void FormWindow::ReassertOpacity() {
 void FormWindow::Show(bool activate) {
     shown_ = true;
     withdrawn_ = false;
-    place_again_on_extents_ = true;
+    place_again_on_extents_ = place_again_on_map_ = true;
+    SetNormalHints(Latest());
     SetStates();
     XMapRaised(Connection(), window_);
     if (activate) Activate();
@@ -448,7 +463,8 @@ void FormWindow::Minimize() {
 // activate it; the others when it is mapped again.
 void FormWindow::Restore() {
     if (std::exchange(withdrawn_, false)) {
-        place_again_on_extents_ = true;
+        place_again_on_extents_ = place_again_on_map_ = true;
+        SetNormalHints(Latest());
         SetStates();
         XMapRaised(Connection(), window_);
     } else if (shown_ && minimised_) {
@@ -514,6 +530,7 @@ void FormWindow::Handle(const XEvent& e) {
 
 void FormWindow::OnMapped() {
     mapped_ = true;
+    if (std::exchange(place_again_on_map_, false)) PlaceAgainIfMoved();
     // mutter and muffin mishandle a toggle of ABOVE; an add is safe everywhere.
     const Atom above = GetAtoms().net_wm_state_above;
     if (style_.kept_above) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(above), 0, 1, 0});
@@ -562,6 +579,7 @@ void FormWindow::OnFrameDrawn(const XClientMessageEvent& e) {
 void FormWindow::Report() {
     ::Window child = 0;
     XTranslateCoordinates(Connection(), window_, x11::Root(), 0, 0, &x_, &y_, &child);
+    placed_since_report_ = false;
     dirty_ = true;
     int client_width = 0, client_height = 0;
     GetClientSize(client_width, client_height);
@@ -570,7 +588,7 @@ void FormWindow::Report() {
 
 void FormWindow::OnProperty(const XPropertyEvent& e) {
     const x11::Atoms& a = GetAtoms();
-    if (e.atom == a.net_frame_extents && !SelfFramed()) {
+    if (e.atom == a.net_frame_extents) {
         OnFrameExtents();
     } else if (e.atom == a.wm_state || e.atom == a.net_wm_state) {
         FollowMinimisedState();
@@ -586,10 +604,20 @@ void FormWindow::OnFrameExtents() {
     const std::array<int, 4> extents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
     const bool changed = extents != std::exchange(extents_, extents);
     Report();
-    if (!shown_ || !std::exchange(place_again_on_extents_, false) || !changed) return;
+    if (shown_ && std::exchange(place_again_on_extents_, false) && changed) PlaceAgainIfMoved();
+}
+
+// The frame goes back where the form asked for it: a window manager may place a new window
+// itself (awesome always does), and frame one that draws its own frame (awesome's title
+// bars). A form that can be resized keeps its outer size, which is then its measure; a
+// fixed one its client size.
+void FormWindow::PlaceAgainIfMoved() {
+    Report();
     const Bounds now = GetBounds();
-    if (now.left != placed_.left || now.top != placed_.top)
-        XMoveWindow(Connection(), window_, placed_.left, placed_.top);
+    const bool moved = now.left != placed_.left || now.top != placed_.top;
+    const bool resized = style_.resizable && (now.width != placed_.width || now.height != placed_.height);
+    if (resized) SetBounds(placed_);
+    else if (moved) XMoveWindow(Connection(), window_, placed_.left, placed_.top);
 }
 
 // Minimised: WM_STATE iconic, or _NET_WM_STATE_HIDDEN where the window manager keeps the
