@@ -240,7 +240,7 @@ private:
     bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
     bool withdrawn_ = false;             // minimised without a taskbar entry: off the screen
     bool place_again_on_extents_ = false;
-    bool place_again_on_map_ = false;  // the window manager may place a new window itself
+    bool place_again_on_configure_ = false;  // once the window manager has placed its new frame
     bool moveresize_sent_ = false;  // a move or resize asked for while button 1 was down
     std::optional<Press> moveresize_waiting_;  // pressed while the pointer was frozen
     bool opacity_after_paint_ = false;
@@ -427,7 +427,7 @@ void FormWindow::ReassertOpacity() {
 void FormWindow::Show(bool activate) {
     shown_ = true;
     withdrawn_ = false;
-    place_again_on_extents_ = place_again_on_map_ = true;
+    place_again_on_extents_ = true;
     SetNormalHints(Latest());
     SetStates();
     XMapRaised(Connection(), window_);
@@ -463,7 +463,7 @@ void FormWindow::Minimize() {
 // activate it; the others when it is mapped again.
 void FormWindow::Restore() {
     if (std::exchange(withdrawn_, false)) {
-        place_again_on_extents_ = place_again_on_map_ = true;
+        place_again_on_extents_ = true;
         SetNormalHints(Latest());
         SetStates();
         XMapRaised(Connection(), window_);
@@ -530,7 +530,6 @@ void FormWindow::Handle(const XEvent& e) {
 
 void FormWindow::OnMapped() {
     mapped_ = true;
-    if (std::exchange(place_again_on_map_, false)) PlaceAgainIfMoved();
     // mutter and muffin mishandle a toggle of ABOVE; an add is safe everywhere.
     const Atom above = GetAtoms().net_wm_state_above;
     if (style_.kept_above) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(above), 0, 1, 0});
@@ -542,6 +541,7 @@ void FormWindow::OnConfigure(int width, int height) {
     width_ = width, height_ = height;
     configured_since_sync_ = sync_pending_;
     Report();
+    if (std::exchange(place_again_on_configure_, false)) PlaceAgainIfMoved();
     // A window manager pacing a live resize waits for this size to be drawn (xfwm4 drops
     // the pointer's moves meanwhile): drawn and told at once, not once the queue is empty.
     if (configured_since_sync_) PaintIfNeeded();
@@ -595,30 +595,32 @@ void FormWindow::OnProperty(const XPropertyEvent& e) {
     }
 }
 
-// The first real extents after the window is shown may differ from those it was placed
-// with (mutter answers the request before mapping with zeros): the frame goes back to
-// where the form asked for it.
+// The first extents after the window is shown that differ from those it was placed with
+// (mutter answers the request before mapping with zeros; awesome frames even a window that
+// draws its own frame): the frame goes back to where the form asked for it.
 void FormWindow::OnFrameExtents() {
     const std::vector<long> v = x11::GetLongs(window_, GetAtoms().net_frame_extents, XA_CARDINAL, 4);
     if (v.size() != 4) return;
     const std::array<int, 4> extents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
     const bool changed = extents != std::exchange(extents_, extents);
     Report();
-    if (shown_ && std::exchange(place_again_on_extents_, false) && changed) PlaceAgainIfMoved();
+    if (!shown_ || !changed || !std::exchange(place_again_on_extents_, false)) return;
+    PlaceAgainIfMoved();
+    place_again_on_configure_ = true;
 }
 
-// The frame goes back where the form asked for it: a window manager may place a new window
-// itself (awesome always does), and frame one that draws its own frame (awesome's title
-// bars). A form that can be resized keeps its outer size, which is then its measure; a
-// fixed one its client size.
+// The frame goes back where the form asked for it, as last reported: a window manager may
+// frame a window that draws its own frame (awesome's title bars), and place a new window
+// itself once it has framed it (awesome always does, by its rules, after the frame is
+// made: so the first configure after that is looked at too). A form that can be resized
+// keeps its outer size, which is then its measure; a fixed one its client size.
 void FormWindow::PlaceAgainIfMoved() {
-    Report();
     const Bounds now = GetBounds();
-    const bool moved = now.left != placed_.left || now.top != placed_.top;
-    const bool resized = style_.resizable && (now.width != placed_.width || now.height != placed_.height);
-    if (resized) SetBounds(placed_);
-    else if (moved) XMoveWindow(Connection(), window_, placed_.left, placed_.top);
+    if (style_.resizable && (now.width != placed_.width || now.height != placed_.height)) SetBounds(placed_);
+    else if (now.left != placed_.left || now.top != placed_.top) XMoveWindow(Connection(), window_, placed_.left, placed_.top);
 }
+
+
 
 // Minimised: WM_STATE iconic, or _NET_WM_STATE_HIDDEN where the window manager keeps the
 // window mapped; restored: WM_STATE normal again without HIDDEN. Reported to the form.
