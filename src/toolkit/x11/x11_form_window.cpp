@@ -321,7 +321,7 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     x11::SetCardinals(window_, a.net_wm_pid, &pid, 1);
     SetNormalHints(outer);
 
-    const x11::MotifHints h = x11::MotifHintsFor(style_);
+    const x11::MotifHints h = x11::MotifHintsFor(style_, x11::WindowManagerName());
     const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
     XChangeProperty(d, window_, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
