@@ -64,6 +64,9 @@ pid_t client_pid(Connection& c, Window w);  // the pid of the client that create
 Rect geometry(Connection& c, Window w);
 // The window with the window manager's frame around it; throws if there are no extents.
 Rect outer_geometry(Connection& c, Window w);
+// The same where the window manager publishes extents, else the window's own area (i3 and
+// sway publish none for an undecorated window).
+Rect framed_geometry(Connection& c, Window w);
 std::optional<FrameExtents> frame_extents(Connection& c, Window w);
 bool viewable(Connection& c, Window w);
 // The window the window manager keeps on the root for `w`: its frame, or `w` itself
