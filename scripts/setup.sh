@@ -18,6 +18,9 @@ packages=(
   # comes without recommends: KWin's common package recommends all of plasma-desktop.
   # Breeze is the decoration KWin draws by default.
   xfwm4 mutter kwin-x11 kwin-style-breeze metacity fluxbox icewm xserver-xephyr dbus procps
+  # The tiling ones and awesome; sway runs headless with XWayland and its own bar, lets
+  # root in with xhost and answers its IPC, which the desktop reads with Python's json.
+  awesome i3-wm sway xwayland x11-xserver-utils
   libbenchmark-dev libspng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev

@@ -27,6 +27,7 @@
 #include "driver/windows.h"
 #include "peer.h"
 #include "program_rendering.h"
+#include "window_managers.h"
 
 namespace orv::x11 {
 namespace {
@@ -221,16 +222,28 @@ TEST_F(DesktopManners, AKeyboardGrabLeavesTheSlidersFocusAlone) {
     EXPECT_TRUE(focus_drawn()) << "once the grab is over";
 }
 
-// The panel's dialog frame: title, border and close only; the ruler draws its own.
+// The panel's dialog frame: title, border and close only; the ruler draws its own. Where
+// the minimise button is the minimise function, the panel asks for no such function, and
+// a taskbar's request minimises it all the same.
 TEST_F(DesktopManners, ThePanelAsksForATitleABorderAndACloseButtonOnly) {
-    // flags: functions and decorations; functions: move, minimise (the taskbar's), close;
-    // decorations: border and title, no resize handles, window-menu icon or other buttons.
-    EXPECT_EQ(longs(x, panel, "_MOTIF_WM_HINTS"), (std::vector<long>{3, 4 | 8 | 32, 2 | 8, 0, 0}));
+    const bool without_minimise = window_manager().minimise_button_is_the_function;
+    // flags: functions and decorations; functions: move, minimise (the taskbar's) where it
+    // is no button, close; decorations: border and title, no resize handles, window-menu
+    // icon or other buttons.
+    EXPECT_EQ(longs(x, panel, "_MOTIF_WM_HINTS"),
+              (std::vector<long>{3, 4 | (without_minimise ? 0 : 8) | 32, 2 | 8, 0, 0}));
     EXPECT_EQ(longs(x, ruler, "_MOTIF_WM_HINTS"), (std::vector<long>{2, 0, 0, 0, 0}));
-    const std::vector<std::string> allowed = atom_names(x, longs(x, panel, "_NET_WM_ALLOWED_ACTIONS"));
-    EXPECT_TRUE(has(allowed, "_NET_WM_ACTION_MINIMIZE")) << "the taskbar can still minimise it";
-    EXPECT_TRUE(has(allowed, "_NET_WM_ACTION_CLOSE"));
-    EXPECT_FALSE(has(allowed, "_NET_WM_ACTION_RESIZE")) << "a fixed frame";
+    // What the window manager then allows, where it says (awesome does not).
+    if (has(atom_names(x, longs(x, x.root(), "_NET_SUPPORTED")), "_NET_WM_ALLOWED_ACTIONS")) {
+        const std::vector<std::string> allowed = atom_names(x, longs(x, panel, "_NET_WM_ALLOWED_ACTIONS"));
+        EXPECT_EQ(has(allowed, "_NET_WM_ACTION_MINIMIZE"), !without_minimise);
+        EXPECT_TRUE(has(allowed, "_NET_WM_ACTION_CLOSE"));
+        EXPECT_FALSE(has(allowed, "_NET_WM_ACTION_RESIZE")) << "a fixed frame";
+    }
+    if (without_minimise) {
+        send_to_root(x, panel, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
+        EXPECT_TRUE(both_on_screen(false)) << "the taskbar minimises it all the same";
+    }
 }
 
 // Pressed and released at once: the ruler does not follow the pointer afterwards,
@@ -296,7 +309,7 @@ TEST_F(DesktopManners, MinimisingByTheTaskbarsRequestHidesBothAndActivatingShows
 // Xft.dpi rewritten while the program runs: the panel is laid out again from its
 // definition for 144 pixels per inch and back; the ruler keeps its size and place.
 TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
-    const Rect ruler_before = geometry(x, ruler);
+    const Rect ruler_before = framed_geometry(x, ruler);
     const std::optional<std::string> title_before = title(x, ruler);
     const std::string readout = std::to_string(ruler_before.width) + "/" + std::to_string(ruler_before.height) + " px";
     set_resources(x, "Xft.antialias:\t1\nXft.dpi:\t144\n");
@@ -306,7 +319,7 @@ TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
     };
     EXPECT_TRUE(panel_client_is(512, 98))
         << "the panel's client area is " << to_string(geometry(x, panel));
-    EXPECT_EQ(geometry(x, ruler), ruler_before);
+    EXPECT_EQ(framed_geometry(x, ruler), ruler_before);
     EXPECT_EQ(title(x, ruler), title_before);
     // The label above the 44-pixel slider, in the definition's bold type at 144 ppi.
     const Rect label{0, 0, 512, 98 - 44};
@@ -324,7 +337,7 @@ TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
     set_resources(x, "Xft.antialias:\t1\nXft.dpi:\t96\n");
     EXPECT_TRUE(panel_client_is(341, 65))
         << "back at 96 ppi the panel's client area is " << to_string(geometry(x, panel));
-    EXPECT_EQ(geometry(x, ruler), ruler_before);
+    EXPECT_EQ(framed_geometry(x, ruler), ruler_before);
 }
 
 }  // namespace

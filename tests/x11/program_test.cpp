@@ -80,7 +80,7 @@ protected:
     void SetUp() override {
         const bool unframed = window_manager().name == "none";
         wait_until(x, [&] {
-            const Rect r = geometry(x, ruler), p = geometry(x, panel);
+            const Rect r = framed_geometry(x, ruler), p = geometry(x, panel);
             const std::optional<FrameExtents> e = unframed ? FrameExtents{} : frame_extents(x, panel);
             if (!e || p.x - e->left != r.x || p.y - e->top != r.y + r.height) return false;
             const Image corner = screenshot(x, {p.x + 2, p.y + 2, 4, 4});
@@ -97,12 +97,12 @@ protected:
         }, 3000ms);
     }
 
-    // Waits until the ruler's title and the panel's readout name the ruler's size; the
-    // title last seen.
+    // Waits until the ruler's title and the panel's readout name the ruler's outer size
+    // (with the frame a window manager may add round it all the same); the title last seen.
     std::string wait_title_matches_size() {
         std::string seen;
         wait_until(x, [&] {
-            const Rect g = geometry(x, ruler);
+            const Rect g = framed_geometry(x, ruler);
             seen = wm_name(x, ruler).value_or("(no WM_NAME)");
             return seen == ruler_title(g.width, g.height) && net_wm_name(x, ruler) == seen;
         }, 3000ms);
@@ -182,10 +182,13 @@ class ProgramStartup : public ProgramTest, public testing::WithParamInterface<De
 TEST_P(ProgramStartup, OpensAtHalfTheScreenCentredInTheWorkAreaWithThePanelBeneath) {
     const DesktopCase& d = GetParam();
     ASSERT_EQ(screen_rect(x), d.screen) << "the desktop is not the one this case is for";
-    EXPECT_EQ(geometry(x, ruler), d.ruler);
-    // Window managers that put no frame around it publish no extents, or zeros.
-    EXPECT_EQ(frame_extents(x, ruler).value_or(FrameExtents{}), FrameExtents{});
-    EXPECT_EQ(geometry(x, top_level(x, ruler)), d.ruler) << "the ruler's own rectangle is its outer rectangle";
+    EXPECT_EQ(framed_geometry(x, ruler), d.ruler) << "the ruler itself is " << to_string(geometry(x, ruler));
+    if (!window_manager().frames_the_ruler) {
+        // Window managers that put no frame around it publish no extents, or zeros.
+        EXPECT_EQ(frame_extents(x, ruler).value_or(FrameExtents{}), FrameExtents{});
+        EXPECT_EQ(geometry(x, ruler), d.ruler) << "the ruler's own rectangle is its outer rectangle";
+        EXPECT_EQ(geometry(x, top_level(x, ruler)), d.ruler);
+    }
     EXPECT_EQ(wait_title_matches_size(), ruler_title(d.ruler.width, d.ruler.height));
     const Rect outer = outer_geometry(x, panel);
     EXPECT_EQ(outer.x, d.ruler.x);
@@ -238,6 +241,14 @@ TEST_F(ProgramTest, TellsTheWindowManagerWhatEachWindowIs) {
     EXPECT_EQ(sizeable->min_width, 1) << "no minimum but the window system's own";
     EXPECT_EQ(sizeable->min_height, 1);
     EXPECT_FALSE(sizeable->flags & PMaxSize);
+    // Where each window is and how large, as a window manager placing it would read it
+    // (i3 floats a window there): the frame's position and the window's own size.
+    for (const auto& [w, hints] : {std::pair{ruler, *sizeable}, std::pair{panel, *fixed}}) {
+        const Rect outer = framed_geometry(x, w), own = geometry(x, w);
+        EXPECT_TRUE((hints.flags & USPosition) && (hints.flags & USSize)) << hex(w);
+        EXPECT_EQ((Rect{hints.x, hints.y, hints.width, hints.height}), (Rect{outer.x, outer.y, own.width, own.height}))
+            << hex(w) << ": the hints' position and size, against the frame's position and the window's size";
+    }
 }
 
 // The frame's bottom-right corner dragged by a real pointer, through sizes smaller than
@@ -296,8 +307,11 @@ TEST_F(ProgramTest, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
 TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
     move_resize(x, ruler, {100, 100, 517, 333});
     ASSERT_TRUE(wait_size(517, 333)) << to_string(geometry(x, ruler));
-    ASSERT_EQ(wait_title_matches_size(), ruler_title(517, 333));
-    const std::vector<std::uint32_t> want = RenderLabel(size_text(517, 333), kLabel.width, kLabel.height, kFace);
+    // The outer size, with a frame the window manager may add round the ruler all the same.
+    const Rect outer = framed_geometry(x, ruler);
+    ASSERT_EQ(wait_title_matches_size(), ruler_title(outer.width, outer.height));
+    const std::string text = size_text(outer.width, outer.height);
+    const std::vector<std::uint32_t> want = RenderLabel(text, kLabel.width, kLabel.height, kFace);
     const auto [left, top] = in_panel(kLabel.x, kLabel.y);
     Image shot;
     int wrong = 0;
@@ -307,7 +321,7 @@ TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
         for (std::size_t i = 0; i < want.size(); ++i) wrong += channel_distance(shot.pixels[i], want[i]) > 8;
         return wrong == 0;
     }, 3000ms);
-    EXPECT_EQ(wrong, 0) << "pixels of the label that differ from the toolkit's rendering of \"517/333 px\"";
+    EXPECT_EQ(wrong, 0) << "pixels of the label that differ from the toolkit's rendering of \"" << text << "\"";
     int dark = 0;
     for (std::uint32_t p : shot.pixels) dark += (p & 0xFF) < 80;
     EXPECT_GT(dark, 150) << "the readout is there at all";

@@ -13,6 +13,10 @@ struct WindowManagerFacts {
     std::string name;                   // as ORV_WM names it: openbox, xfwm4, mutter...
     std::vector<KeySym> minimise_key;   // the chord that minimises the active window; empty if none
     bool resizes_by_outline = false;    // draws an outline while the frame is dragged, resizing on release
+    // Draws the minimise button exactly when the Motif minimise function is asked for (and
+    // minimises on a taskbar's request all the same): the panel asks for no such function.
+    bool minimise_button_is_the_function = false;
+    bool frames_the_ruler = false;      // puts a frame of its own round the ruler, which draws its own
 };
 
 // The facts of the window manager named by ORV_WM (openbox when it is unset); throws a

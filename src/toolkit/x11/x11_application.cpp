@@ -134,6 +134,7 @@ void InternAtoms(Held& h) {
         {&atoms.net_wm_strut, "_NET_WM_STRUT"},
         {&atoms.net_wm_strut_partial, "_NET_WM_STRUT_PARTIAL"},
         {&atoms.net_active_window, "_NET_ACTIVE_WINDOW"},
+        {&atoms.net_supporting_wm_check, "_NET_SUPPORTING_WM_CHECK"},
         {&atoms.net_wm_pid, "_NET_WM_PID"},
         {&atoms.net_wm_ping, "_NET_WM_PING"},
         {&atoms.net_wm_sync_request, "_NET_WM_SYNC_REQUEST"},
@@ -276,6 +277,23 @@ void OnRootProperty(const XPropertyEvent& e) {
 }
 
 }  // namespace
+
+// The name the running window manager gives itself (EWMH: the root names a window that
+// names itself the same way, and carries the name); empty where none names itself. The
+// window may be gone by the time it is read: then there is no name either.
+std::string WindowManagerName() {
+    const Atoms& atoms = GetAtoms();
+    const std::vector<long> check = GetLongs(Root(), atoms.net_supporting_wm_check, XA_WINDOW, 1);
+    if (check.size() != 1) return {};
+    ErrorTrap trap(Expected::AnotherClientsWindowGone);
+    const ::Window window = ::Window(check[0]);
+    if (GetLongs(window, atoms.net_supporting_wm_check, XA_WINDOW, 1) != check) return {};
+    std::string name;
+    ReadProperty(window, atoms.net_wm_name, atoms.utf8_string, 8, 256, [&](const unsigned char* data, unsigned long n) {
+        name.assign(reinterpret_cast<const char*>(data), n);
+    });
+    return name;
+}
 
 ErrorTrap::ErrorTrap(Expected expected) : display_(Connection()) { Rules().Open(NextRequest(display_), expected); }
 

@@ -24,7 +24,7 @@ struct Atoms {
     Atom net_supported, net_wm_name, net_wm_icon, net_wm_state, net_wm_state_above, net_wm_state_skip_taskbar,
         net_wm_state_skip_pager, net_wm_state_hidden, net_wm_window_opacity, net_wm_moveresize, net_frame_extents,
         net_request_frame_extents, net_workarea, net_current_desktop, net_client_list, net_wm_strut,
-        net_wm_strut_partial, net_active_window, net_wm_pid, net_wm_ping, net_wm_sync_request,
+        net_wm_strut_partial, net_active_window, net_supporting_wm_check, net_wm_pid, net_wm_ping, net_wm_sync_request,
         net_wm_sync_request_counter, net_wm_frame_drawn, motif_wm_hints;
 };
 
@@ -78,6 +78,8 @@ const std::string& ResourceName();
 const std::string& ResourceClass();
 
 drawn::TextService& Text();
+// The name the running window manager gives itself, empty where none does.
+std::string WindowManagerName();
 // This machine's name, for WM_CLIENT_MACHINE.
 const std::string& HostName();
 // Whether the server has the XSync extension, with which live resizes are paced.

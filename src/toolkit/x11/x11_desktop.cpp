@@ -96,7 +96,18 @@ std::optional<int> XftDpi(std::string_view resources) {
     return dpi;
 }
 
-MotifHints MotifHintsFor(const WindowStyle& style) {
+namespace {
+
+// The window managers whose minimise button is their minimise function (see MotifHintsFor).
+bool MinimiseButtonIsTheFunction(std::string_view window_manager) {
+    for (std::string_view name : {"Metacity", "Metacity (Marco)", "Mutter (Muffin)", "Xfwm4"})
+        if (window_manager == name) return true;
+    return false;
+}
+
+}  // namespace
+
+MotifHints MotifHintsFor(const WindowStyle& style, std::string_view window_manager) {
     constexpr long kFunctionsFlag = 1, kDecorationsFlag = 2;
     constexpr long kResize = 2, kMove = 4, kMinimizeFn = 8, kMaximizeFn = 16, kClose = 32;
     constexpr long kBorder = 2, kResizeHandles = 4, kTitle = 8, kMenu = 16, kMinimizeButton = 32, kMaximizeButton = 64;
@@ -104,7 +115,8 @@ MotifHints MotifHintsFor(const WindowStyle& style) {
     const bool sizeable = style.resizable;
     MotifHints h;
     h.flags = kFunctionsFlag | kDecorationsFlag;
-    h.functions = kMove | kMinimizeFn | (sizeable ? kResize : 0) | (style.maximize_button ? kMaximizeFn : 0) |
+    const bool minimisable = style.minimize_button || !MinimiseButtonIsTheFunction(window_manager);
+    h.functions = kMove | (minimisable ? kMinimizeFn : 0) | (sizeable ? kResize : 0) | (style.maximize_button ? kMaximizeFn : 0) |
                   (style.close_button ? kClose : 0);
     h.decorations = kBorder | kTitle | (sizeable ? kResizeHandles : 0) | (style.window_menu ? kMenu : 0) |
                     (style.minimize_button ? kMinimizeButton : 0) | (style.maximize_button ? kMaximizeButton : 0);

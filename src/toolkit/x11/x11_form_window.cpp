@@ -198,7 +198,9 @@ private:
     void SetProtocolsAndHints(const Bounds& outer);
     void CreateSyncCounters();
     void SetStates();
-    void SetNormalHints(int x, int y, int width, int height);
+    void SetNormalHints(const Bounds& outer);
+    Bounds Latest() const { return placed_since_report_ ? placed_ : GetBounds(); }
+    void PlaceAgainIfMoved();
     void Activate();
     void OnMapped();
     void OnConfigure(int width, int height);
@@ -217,21 +219,25 @@ private:
     void EndFrame();
     void UpdateSyncCounter();
     void Report();
-    std::array<int, 4> Extents() const { return SelfFramed() ? std::array<int, 4>{0, 0, 0, 0} : extents_; }
+    // What the window manager adds around the window: estimated until it says, and for a
+    // window whose frame the toolkit draws none, unless the window manager frames it anyway.
+    std::array<int, 4> Extents() const { return extents_; }
 
     ::Window window_ = 0;
     GC gc_ = nullptr;
     WindowStyle style_;
     WindowEvents& events_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the X window's, on the root
-    std::array<int, 4> extents_ = kEstimatedExtents;
+    std::array<int, 4> extents_;
     Bounds placed_;  // the outer bounds the form last asked for
+    bool placed_since_report_ = true;  // placed_ is newer than what the server last said
     std::optional<long> opacity_;  // _NET_WM_WINDOW_OPACITY, none when opaque
     bool dirty_ = true, shown_ = false, mapped_ = false;
     bool focused_ = false;  // has the keyboard focus, as the server last said
     bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
     bool withdrawn_ = false;             // minimised without a taskbar entry: off the screen
     bool place_again_on_extents_ = false;
+    bool place_again_on_configure_ = false;  // once the window manager has placed its new frame
     bool opacity_after_paint_ = false;
     std::optional<std::int64_t> opacity_on_frame_;  // written again once this frame is on the screen
     XSyncCounter sync_counter_ = 0;   // the value a window manager asked for, once that configure is drawn
@@ -244,7 +250,10 @@ private:
 };
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
-    : style_(style), events_(events), placed_(outer) {
+    : style_(style),
+      events_(events),
+      extents_(style.frame_owner == FrameOwner::Toolkit ? std::array<int, 4>{} : kEstimatedExtents),
+      placed_(outer) {
     Display* d = Connection();
     const auto [l, r, t, b] = Extents();
     x_ = outer.left + l, y_ = outer.top + t;
@@ -304,9 +313,9 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     XSetWMHints(d, window_, &wm_hints);
     const long pid = long(getpid());
     x11::SetCardinals(window_, a.net_wm_pid, &pid, 1);
-    SetNormalHints(outer.left, outer.top, width_, height_);
+    SetNormalHints(outer);
 
-    const x11::MotifHints h = x11::MotifHintsFor(style_);
+    const x11::MotifHints h = x11::MotifHintsFor(style_, x11::WindowManagerName());
     const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
     XChangeProperty(d, window_, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
@@ -345,9 +354,13 @@ void FormWindow::SetStates() {
     x11::SetAtoms(window_, a.net_wm_state, states.data(), int(states.size()));
 }
 
-// The size limits the form asks for; a fixed dialog frame cannot be resized at all.
-void FormWindow::SetNormalHints(int x, int y, int width, int height) {
+// Where the form puts the frame and how large the window is, as a window manager reads them
+// when it takes the window in (i3 places a floating window there), and the size limits the
+// form asks for; a fixed dialog frame cannot be resized at all.
+void FormWindow::SetNormalHints(const Bounds& outer) {
     const auto [l, r, t, b] = Extents();
+    const int x = outer.left, y = outer.top;
+    const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
     SizeLimits limits{{ScreenWidth(), ScreenHeight()}, {0, 0}, {1, 1}, {INT_MAX / 2, INT_MAX / 2}};
     events_.QuerySizeLimits(limits);
     XSizeHints hints{};
@@ -371,10 +384,11 @@ void FormWindow::SetNormalHints(int x, int y, int width, int height) {
 void FormWindow::SetBounds(const Bounds& outer) {
     const auto [l, r, t, b] = Extents();
     const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
-    if (!style_.resizable) SetNormalHints(outer.left, outer.top, width, height);
+    SetNormalHints(outer);
     // North-west gravity: the position asked for is the frame's, the size the window's own.
     XMoveResizeWindow(Connection(), window_, outer.left, outer.top, unsigned(width), unsigned(height));
     placed_ = outer;
+    placed_since_report_ = true;
 }
 
 void FormWindow::SetCaption(const std::string& text) {
@@ -406,6 +420,7 @@ void FormWindow::Show(bool activate) {
     shown_ = true;
     withdrawn_ = false;
     place_again_on_extents_ = true;
+    SetNormalHints(Latest());
     SetStates();
     XMapRaised(Connection(), window_);
     if (activate) Activate();
@@ -441,6 +456,7 @@ void FormWindow::Minimize() {
 void FormWindow::Restore() {
     if (std::exchange(withdrawn_, false)) {
         place_again_on_extents_ = true;
+        SetNormalHints(Latest());
         SetStates();
         XMapRaised(Connection(), window_);
     } else if (shown_ && minimised_) {
@@ -514,6 +530,7 @@ void FormWindow::OnConfigure(int width, int height) {
     width_ = width, height_ = height;
     configured_since_sync_ = sync_pending_;
     Report();
+    if (std::exchange(place_again_on_configure_, false)) PlaceAgainIfMoved();
     // A window manager pacing a live resize waits for this size to be drawn (xfwm4 drops
     // the pointer's moves meanwhile): drawn and told at once, not once the queue is empty.
     if (configured_since_sync_) PaintIfNeeded();
@@ -553,33 +570,46 @@ void FormWindow::OnFrameDrawn(const XClientMessageEvent& e) {
 void FormWindow::Report() {
     ::Window child = 0;
     XTranslateCoordinates(Connection(), window_, x11::Root(), 0, 0, &x_, &y_, &child);
+    placed_since_report_ = false;
     dirty_ = true;
     events_.BoundsChanged(GetBounds(), width_, height_);
 }
 
 void FormWindow::OnProperty(const XPropertyEvent& e) {
     const x11::Atoms& a = GetAtoms();
-    if (e.atom == a.net_frame_extents && !SelfFramed()) {
+    if (e.atom == a.net_frame_extents) {
         OnFrameExtents();
     } else if (e.atom == a.wm_state || e.atom == a.net_wm_state) {
         FollowMinimisedState();
     }
 }
 
-// The first real extents after the window is shown may differ from those it was placed
-// with (mutter answers the request before mapping with zeros): the frame goes back to
-// where the form asked for it.
+// The first extents after the window is shown that differ from those it was placed with
+// (mutter answers the request before mapping with zeros; awesome frames even a window that
+// draws its own frame): the frame goes back to where the form asked for it.
 void FormWindow::OnFrameExtents() {
     const std::vector<long> v = x11::GetLongs(window_, GetAtoms().net_frame_extents, XA_CARDINAL, 4);
     if (v.size() != 4) return;
     const std::array<int, 4> extents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
     const bool changed = extents != std::exchange(extents_, extents);
     Report();
-    if (!shown_ || !std::exchange(place_again_on_extents_, false) || !changed) return;
-    const Bounds now = GetBounds();
-    if (now.left != placed_.left || now.top != placed_.top)
-        XMoveWindow(Connection(), window_, placed_.left, placed_.top);
+    if (!shown_ || !changed || !std::exchange(place_again_on_extents_, false)) return;
+    PlaceAgainIfMoved();
+    place_again_on_configure_ = true;
 }
+
+// The frame goes back where the form asked for it, as last reported: a window manager may
+// frame a window that draws its own frame (awesome's title bars), and place a new window
+// itself once it has framed it (awesome always does, by its rules, after the frame is
+// made: so the first configure after that is looked at too). A form that can be resized
+// keeps its outer size, which is then its measure; a fixed one its client size.
+void FormWindow::PlaceAgainIfMoved() {
+    const Bounds now = GetBounds();
+    if (style_.resizable && (now.width != placed_.width || now.height != placed_.height)) SetBounds(placed_);
+    else if (now.left != placed_.left || now.top != placed_.top) XMoveWindow(Connection(), window_, placed_.left, placed_.top);
+}
+
+
 
 // Minimised: WM_STATE iconic, or _NET_WM_STATE_HIDDEN where the window manager keeps the
 // window mapped; restored: WM_STATE normal again without HIDDEN. Reported to the form.

@@ -213,13 +213,21 @@ bool window_manager_running(Connection& c) {
     return p && !p->longs.empty() && p->longs[0] != None;
 }
 
+namespace {
+Rect with_frame(const Rect& r, const FrameExtents& e) {
+    return {r.x - int(e.left), r.y - int(e.top), r.width + int(e.left + e.right), r.height + int(e.top + e.bottom)};
+}
+}  // namespace
+
 Rect outer_geometry(Connection& c, Window w) {
     std::optional<FrameExtents> e = frame_extents(c, w);
     if (!e && !window_manager_running(c)) e = FrameExtents{};  // nothing frames any window
     if (!e) throw DriverError("window " + hex(w) + " has no _NET_FRAME_EXTENTS: is it managed?");
-    const Rect r = geometry(c, w);
-    return {r.x - int(e->left), r.y - int(e->top), r.width + int(e->left + e->right),
-            r.height + int(e->top + e->bottom)};
+    return with_frame(geometry(c, w), *e);
+}
+
+Rect framed_geometry(Connection& c, Window w) {
+    return with_frame(geometry(c, w), frame_extents(c, w).value_or(FrameExtents{}));
 }
 
 bool viewable(Connection& c, Window w) {

@@ -67,6 +67,9 @@ bool window_manager_running(Connection& c);
 // The window with the window manager's frame around it, or the window alone where no
 // window manager runs; throws if a window manager runs and gave it no extents.
 Rect outer_geometry(Connection& c, Window w);
+// The same where the window manager publishes extents, else the window's own area (i3 and
+// sway publish none for an undecorated window).
+Rect framed_geometry(Connection& c, Window w);
 std::optional<FrameExtents> frame_extents(Connection& c, Window w);
 bool viewable(Connection& c, Window w);
 // The window the window manager keeps on the root for `w`: its frame, or `w` itself
