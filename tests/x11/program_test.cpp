@@ -254,8 +254,11 @@ TEST_F(ProgramTest, TellsTheWindowManagerWhatEachWindowIs) {
 // The frame's bottom-right corner dragged by a real pointer, through sizes smaller than
 // any usual minimum; the title and the readout follow, the panel stays where it was.
 TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
-    const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
-    const int corner_x = start.x + start.width - 2, corner_y = start.y + start.height - 2;
+    // The ruler's outer rectangle counts a frame the window manager adds anyway (awesome's);
+    // the press is on the ruler's own frame, inside it.
+    const Rect own = geometry(x, ruler), start = framed_geometry(x, ruler), placed = outer_geometry(x, panel);
+    const int corner_x = own.x + own.width - 2, corner_y = own.y + own.height - 2;
+    const auto pointer_for = [&](int w, int h) { return std::pair{corner_x + w - start.width, corner_y + h - start.height}; };
     // A window manager that drags an outline resizes the window once, on the release.
     const bool live = !window_manager().resizes_by_outline;
     if (live) {
@@ -265,22 +268,31 @@ TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
         input.press_button(Button1);
         pause();
     }
+    // Down to sizes smaller than any usual minimum, as far as a frame the window manager
+    // adds leaves the ruler a pixel of its own.
+    std::pair<int, int> last{};
     for (const auto& [w, h] : {std::pair{700, 400}, {300, 160}, {90, 28}, {40, 20}}) {
+        if (w - (start.width - own.width) < 1 || h - (start.height - own.height) < 1) continue;
+        last = {w, h};
+        const auto [px, py] = pointer_for(w, h);
         if (!live) {  // the outline follows at a hand's pace
-            input.move_pointer(start.x + w - 2, start.y + h - 2);
+            input.move_pointer(px, py);
             pause();
             continue;
         }
-        EXPECT_TRUE(drag_to(start.x + w - 2, start.y + h - 2, [&] {
-            const Rect g = geometry(x, ruler);
+        EXPECT_TRUE(drag_to(px, py, [&] {
+            const Rect g = framed_geometry(x, ruler);
             return g.width == w && g.height == h && wm_name(x, ruler) == ruler_title(w, h);
-        })) << "during the drag to " << w << "x" << h << ": " << to_string(geometry(x, ruler)) << ", titled "
+        })) << "during the drag to " << w << "x" << h << ": " << to_string(framed_geometry(x, ruler)) << ", titled "
                     << wm_name(x, ruler).value_or("?");
     }
     input.release_button(Button1);
-    EXPECT_TRUE(wait_size(40, 20)) << "after the release: " << to_string(geometry(x, ruler));
-    EXPECT_EQ(wait_title_matches_size(), ruler_title(40, 20));
-    EXPECT_EQ(geometry(x, ruler).x, start.x) << "the top-left corner stays";
+    EXPECT_TRUE(wait_until(x, [&] {
+        const Rect g = framed_geometry(x, ruler);
+        return g.width == last.first && g.height == last.second;
+    }, 3000ms)) << "after the release: " << to_string(framed_geometry(x, ruler));
+    EXPECT_EQ(wait_title_matches_size(), ruler_title(last.first, last.second));
+    EXPECT_EQ(framed_geometry(x, ruler).x, start.x) << "the top-left corner stays";
     EXPECT_EQ(outer_geometry(x, panel), placed) << "the panel never follows";
 }
 
