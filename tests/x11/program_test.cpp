@@ -313,6 +313,22 @@ TEST_F(ProgramTest, DraggingTheTitleBarMovesTheRulerAndNotThePanel) {
     EXPECT_EQ(outer_geometry(x, panel), placed);
 }
 
+// The readout as another program reads it off the screen (OCR), at a size the window
+// system gave the ruler: what a user reads there is the size, whatever the toolkit thinks
+// it drew.
+TEST_F(ProgramTest, TheReadoutOnTheScreenReadsAsTheSizeToAnotherProgram) {
+    move_resize(x, ruler, {100, 100, 683, 384});
+    ASSERT_TRUE(wait_size(683, 384)) << to_string(geometry(x, ruler));
+    const Rect outer = framed_geometry(x, ruler);
+    ASSERT_EQ(wait_title_matches_size(), ruler_title(outer.width, outer.height));
+    const auto [left, top] = in_panel(kLabel.x, kLabel.y);
+    const std::string want = size_text(outer.width, outer.height);
+    std::string read;
+    wait_until(x, [&] { return (read = read_text(screenshot(x, {left, top, kLabel.width, kLabel.height}))) == want; },
+               5000ms);
+    EXPECT_EQ(read, want);
+}
+
 // The readout as it is on the screen, against the toolkit's own drawing of the expected
 // text in the panel's label: bold "Tahoma" (whatever fontconfig gives for it) at 21
 // pixels, centred at the top, on the face colour.

@@ -6,11 +6,18 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "driver/compositor.h"
+#include "driver/process.h"
 
 namespace orv::x11 {
 
@@ -118,6 +125,36 @@ std::uint32_t blend(std::uint32_t front, std::uint32_t back, int alpha) {
         out |= std::uint32_t((f * alpha + b * (255 - alpha) + 127) / 255) << shift;
     }
     return out;
+}
+
+std::string read_text(const Image& image) {
+    char folder[] = "/tmp/orv-ocr-XXXXXX";
+    if (!mkdtemp(folder)) throw DriverError("cannot make a folder for the OCR's files");
+    const std::string dir = folder, picture = dir + "/text.pgm", answer = dir + "/text";
+    {
+        // Grey, three times the size, as OCR reads small screen text best.
+        constexpr int kScale = 3;
+        std::ofstream out(picture, std::ios::binary);
+        out << "P5\n" << image.width * kScale << " " << image.height * kScale << "\n255\n";
+        for (int y = 0; y < image.height * kScale; ++y)
+            for (int x = 0; x < image.width * kScale; ++x) {
+                const std::uint32_t p = image.at(x / kScale, y / kScale);
+                out.put(char(((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100));
+            }
+    }
+    Process ocr({"tesseract", picture, answer, "--psm", "7"});  // one line of text
+    ocr.allow_standard_error();  // its own notes on the picture
+    const std::optional<int> code = ocr.wait_exit(20000ms);
+    std::ifstream in(answer + ".txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(picture.c_str());
+    std::remove((answer + ".txt").c_str());
+    rmdir(folder);
+    if (code != 0) throw DriverError("tesseract did not read the picture (" + ocr.standard_error() + ")");
+    std::string s = text.str();
+    const auto first = s.find_first_not_of(" \t\r\n\f"), last = s.find_last_not_of(" \t\r\n\f");
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
 }
 
 }  // namespace orv::x11

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "driver/connection.h"
@@ -41,6 +42,11 @@ private:
     Connection& connection_;
     Window window_;
 };
+
+// The one line of text in `image` as another program reads it off the screen: tesseract's
+// OCR, given the image in grey enlarged three times, its answer without the spaces round it.
+// Throws when tesseract cannot be run or gives no answer.
+std::string read_text(const Image& image);
 
 // The largest difference between two 0x00RRGGBB colours in any one channel.
 int channel_distance(std::uint32_t a, std::uint32_t b);
