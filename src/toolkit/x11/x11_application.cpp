@@ -441,6 +441,11 @@ void ShowError(const std::string& title, const std::string& text) {
 int ScreenWidth() { return Primary().width; }
 int ScreenHeight() { return Primary().height; }
 
+Bounds MonitorAt(int x, int y) {
+    const Bounds root = RootBounds();  // first: it checks that there is a connection
+    return MonitorShowing(RandRMonitors(), XineramaHeads(), root, x, y);
+}
+
 // The primary monitor's work area on the current desktop (the first, where the window
 // manager names none that can be one).
 Bounds WorkArea() {
