@@ -1,10 +1,11 @@
 // X11 backend, process-wide parts: the display connection, the application's group
 // leader (the program's class), its icon, the event loop, and their close at the end; the
-// primary monitor (RandR, else Xinerama, else the root), its work area and the desktop's
-// density, which is watched on the root while the program runs; system colours, embedded
-// resources, and the X errors: trapped around requests whose refusal matters, else
-// reported once. The loop blocks in XNextEvent and paints only once the queue is empty:
-// no timers, no polling.
+// primary monitor (RandR, else Xinerama, else the root) and the one showing a point, the
+// primary's work area and the desktop's density, which is watched on the root while the
+// program runs (all as other clients publish them, checked in x11_desktop); system
+// colours, embedded resources, and the X errors: trapped around requests whose refusal
+// matters, else reported once. The loop blocks in XNextEvent and paints only once the
+// queue is empty: no timers, no polling.
 #include <malloc.h>
 #include <unistd.h>
 

@@ -48,7 +48,8 @@ constexpr long kMostDesktops = 1 << 16;  // far more than any window manager off
 std::optional<long> CurrentDesktop(const std::vector<long>& values);
 
 // A dock's _NET_WM_STRUT_PARTIAL (or _NET_WM_STRUT, with the start and end left at 0 and
-// the root's extent): the thickness reserved at each root edge and the span along it.
+// the root's extent): the thickness reserved at each root edge and the span along it, each
+// figure within an int, as StrutFromValues admits them.
 struct Strut {
     long left = 0, right = 0, top = 0, bottom = 0;
     long left_start_y = 0, left_end_y = 0, right_start_y = 0, right_end_y = 0;
