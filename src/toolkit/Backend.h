@@ -358,6 +358,7 @@ void ShowError(const std::string& title, const std::string& text);
 int ScreenWidth();
 int ScreenHeight();
 Bounds WorkArea();                      // of the primary monitor: the screen less the taskbar
+Bounds MonitorAt(int x, int y);         // the monitor showing that point; the primary where none does
 int PixelsPerInchAt(int x, int y);      // the density of the monitor showing that point (96 at 100 %)
 std::uint32_t SystemColor(SystemColour colour);  // 0x00RRGGBB
 std::string ExecutableTitle();          // the file name the program was started as, without extension

@@ -188,9 +188,27 @@ void TForm::ToClient(int& x, int& y) const {
 }
 
 void TForm::SetBounds(const backend::Bounds& visible) {
-    bounds_ = visible;
+    bounds_ = shown_before_ ? visible : KeptInReach(visible);
     // Reports back through BoundsChanged, now or later.
-    if (window_) window_->SetBounds(backend::OuterBounds(visible, InvisibleBorders()));
+    if (window_) window_->SetBounds(backend::OuterBounds(bounds_, InvisibleBorders()));
+}
+
+// The program works its start positions out from what the window system tells of the
+// desktop, which on X11 any other client can set: a work area that makes no sense, or a
+// density that makes a form larger than the screen, must not put a window where the user
+// cannot take hold of it. The top-left corner is kept on the monitor that shows it (the
+// primary one where none does), and far enough in from that monitor's right and bottom
+// edges that a square as large as the frame is high (the title bar and the borders above
+// and below the client area) lies on it: the start of the title bar. A sane place is
+// left as it is.
+backend::Bounds TForm::KeptInReach(const backend::Bounds& visible) const {
+    const backend::Bounds monitor = backend::MonitorAt(visible.left, visible.top);
+    const long long grip = std::max(1, bounds_.height - client_height_);
+    const auto kept = [](long long v, long long low, long long high) { return int(std::max(low, std::min(v, high))); };
+    backend::Bounds place = visible;
+    place.left = kept(visible.left, monitor.left, monitor.left + (long long)monitor.width - grip);
+    place.top = kept(visible.top, monitor.top, monitor.top + (long long)monitor.height - grip);
+    return place;
 }
 
 backend::Bounds TForm::VisibleBoundsOf(const backend::Bounds& outer) const {
@@ -227,7 +245,7 @@ void TForm::SetAlphaBlendValue(std::uint8_t alpha) {
 }
 
 void TForm::Show() {
-    visible_ = true;
+    visible_ = shown_before_ = true;
     if (window_) window_->Show(true);
 }
 

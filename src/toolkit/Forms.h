@@ -137,8 +137,12 @@ protected:
 
 private:
     // Keeps the bounds asked for, so that code reads them back at once, and asks the
-    // window system; its report, whenever it comes, is the truth (BoundsChanged).
+    // window system; its report, whenever it comes, is the truth (BoundsChanged). Until
+    // the form is first shown, the place asked for is its start position, which is kept
+    // within the user's reach (KeptInReach).
     void SetBounds(const backend::Bounds& visible);
+    // `visible` with its top-left corner on a monitor and its title bar within reach.
+    backend::Bounds KeptInReach(const backend::Bounds& visible) const;
     // The bounds the user sees of the window's outer rectangle, and the invisible borders
     // between the two.
     backend::Bounds VisibleBoundsOf(const backend::Bounds& outer) const;
@@ -204,6 +208,7 @@ private:
     std::string caption_;
     std::uint8_t alpha_ = 255;
     bool visible_ = false;
+    bool shown_before_ = false;  // since shown, the user places the form, not the program
     bool loading_ = true;
     std::unique_ptr<backend::Window> window_;
     std::unique_ptr<drawn::Frame> frame_;  // where the toolkit draws the window's frame

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "Unit1.h"
@@ -28,9 +29,11 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// A screen of width x height less a bottom taskbar, at a density of `ppi` pixels per inch.
+// A screen of width x height less a bottom taskbar, at a density of `ppi` pixels per inch;
+// or with the work area the window system reports, whatever it is.
 struct ScreenSetting {
     int width, height, taskbar = 40, ppi = 96;
+    std::optional<orv::backend::Bounds> work_area{};
 };
 
 // Runs the program as its main program does on that screen; `user` is what the user does
@@ -38,7 +41,7 @@ struct ScreenSetting {
 void RunProgram(const ScreenSetting& screen, const std::function<void()>& user) {
     desktop().screen_width = screen.width, desktop().screen_height = screen.height;
     desktop().pixels_per_inch = screen.ppi;
-    desktop().work_area = {0, 0, screen.width, screen.height - screen.taskbar};
+    desktop().work_area = screen.work_area.value_or(orv::backend::Bounds{0, 0, screen.width, screen.height - screen.taskbar});
     desktop().resources["TForm1"] = ReadFile(ORV_FORMS_DIR "/Unit1.dfm");
     desktop().resources["TForm2"] = ReadFile(ORV_FORMS_DIR "/Unit2.dfm");
     desktop().session = user;
@@ -89,6 +92,48 @@ TEST(Program, HalvesAreTruncated) {
         EXPECT_EQ(Measuring().caption, "Orvanthelix: 683/384 px");
     });
 }
+
+// Start positions worked out from a work area or a density that make no sense: each window
+// keeps its top-left corner on the screen, and the start of its title bar with it, while
+// the program's own arithmetic is left alone wherever it gives a sane place.
+struct OutOfReach {
+    const char* name;
+    ScreenSetting screen;
+    orv::backend::Bounds ruler;
+    int panel_left, panel_top;
+};
+void PrintTo(const OutOfReach& c, std::ostream* os) { *os << c.name; }
+
+class ProgramOutOfReach : public testing::TestWithParam<OutOfReach> {};
+
+TEST_P(ProgramOutOfReach, KeepsEachWindowsTitleBarOnTheScreen) {
+    const OutOfReach& c = GetParam();
+    RunProgram(c.screen, [&] {
+        EXPECT_EQ(Measuring().bounds, c.ruler);
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 960/540 px");
+        EXPECT_EQ(Panel().bounds.left, c.panel_left);
+        EXPECT_EQ(Panel().bounds.top, c.panel_top);
+        EXPECT_EQ(Form2->Top, c.panel_top) << "read back as placed";
+        // Once shown, the windows are where the user puts them; so is a place set from code.
+        Form1->Left = -300;
+        EXPECT_EQ(Measuring().bounds.left, -300);
+    });
+}
+
+// The fake system's frames: the ruler's is 27 pixels high, the panel's 25.
+const OutOfReach kOutOfReach[] = {
+    {"TinyWorkAreaNearTheTopLeft", {1920, 1080, 40, 96, orv::backend::Bounds{100, 100, 1, 1}}, {0, 0, 960, 540}, 0,
+     540},
+    {"TinyWorkAreaNearTheBottomRight", {1920, 1080, 40, 96, orv::backend::Bounds{1900, 1060, 1, 1}},
+     {1421, 791, 960, 540}, 1421, 1080 - 25},
+    {"WorkAreaOffTheScreen", {1920, 1080, 40, 96, orv::backend::Bounds{5000, 5000, 100, 100}},
+     {1920 - 27, 1080 - 27, 960, 540}, 1920 - 27, 1080 - 25},
+    {"PanelLargerThanTheScreenPlacedSanely", {1920, 1080, 40, 960}, {480, 250, 960, 540}, 480, 790},
+    {"PanelLargerThanTheScreenPlacedBelowIt", {1920, 1080, 40, 960, orv::backend::Bounds{1900, 1060, 1, 1}},
+     {1421, 791, 960, 540}, 1421, 1080 - 25},
+};
+INSTANTIATE_TEST_SUITE_P(Program, ProgramOutOfReach, testing::ValuesIn(kOutOfReach),
+                         [](const testing::TestParamInfo<OutOfReach>& i) { return std::string(i.param.name); });
 
 // What each window asks for, on a window system with an application window in the taskbar
 // and frames known at once (Win32) and on one without either (X11).

@@ -233,6 +233,7 @@ void ShowError(const std::string&, const std::string& text) { desktop().errors.p
 int ScreenWidth() { return desktop().screen_width; }
 int ScreenHeight() { return desktop().screen_height; }
 Bounds WorkArea() { return desktop().work_area; }
+Bounds MonitorAt(int, int) { return {0, 0, desktop().screen_width, desktop().screen_height}; }
 int PixelsPerInchAt(int, int) { return desktop().pixels_per_inch; }
 std::uint32_t SystemColor(SystemColour colour) { return colour == SystemColour::ButtonFace ? 0xf0f0f0 : 0x000000; }
 std::string ExecutableTitle() { return "Orvanthelix"; }

@@ -1,12 +1,16 @@
-// The X11 backend's desktop arithmetic on tables of desktops: the primary monitor from
-// RandR, Xinerama or the root; the primary's work area from the window manager's
-// per-monitor areas, _NET_WORKAREA and the docks' struts; Xft.dpi out of the server's
-// resources; the frame asked for through _MOTIF_WM_HINTS.
+// The X11 backend's desktop arithmetic on tables of desktops (x11_desktop_cases.h), sane
+// and hostile: the primary monitor from RandR, Xinerama or the root; the monitor under a
+// point; the primary's work area from the window manager's per-monitor areas,
+// _NET_WORKAREA and the docks' struts; the figures of those properties as read; the frame
+// extents a window manager tells; Xft.dpi out of the server's resources; the frame asked
+// for through _MOTIF_WM_HINTS.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 
 #include "x11/x11_desktop.h"
+#include "x11_desktop_cases.h"
 
 namespace orv::backend {
 void PrintTo(const Bounds& b, std::ostream* os) { *os << b.width << "x" << b.height << "+" << b.left << "+" << b.top; }
@@ -15,68 +19,40 @@ void PrintTo(const Bounds& b, std::ostream* os) { *os << b.width << "x" << b.hei
 namespace orv::backend::x11 {
 namespace {
 
-const Bounds kWide{0, 0, 3520, 1080};  // 1920x1080 and 1600x900 side by side
-const Bounds kLeft{0, 0, 1920, 1080}, kRight{1920, 0, 1600, 900};
-
-struct PrimaryCase {
-    const char* name;
-    std::vector<Monitor> randr;
-    std::vector<Bounds> xinerama;
-    Bounds want;
-};
+using namespace cases;
 
 TEST(PrimaryMonitor, IsRandRsPrimaryElseItsFirstElseXineramasFirstElseTheRoot) {
-    const PrimaryCase cases[] = {
-        {"RandR flags the right one", {{kLeft, false}, {kRight, true}}, {kLeft, kRight}, kRight},
-        {"RandR flags the left one", {{kLeft, true}, {kRight, false}}, {kRight, kLeft}, kLeft},
-        {"RandR flags none: its first", {{kRight, false}, {kLeft, false}}, {kLeft}, kRight},
-        {"no RandR monitors: Xinerama's first head", {}, {kRight, kLeft}, kRight},
-        {"neither: the root", {}, {}, kWide},
+    for (const PrimaryCase& c : kPrimaryCases) EXPECT_EQ(PrimaryMonitor(c.randr, c.xinerama, kWide), c.want) << c.name;
+}
+
+TEST(PrimaryMonitor, IsClippedToTheRootAndNotBelievedWhollyOffIt) {
+    for (const PrimaryCase& c : kHostilePrimaryCases)
+        EXPECT_EQ(PrimaryMonitor(c.randr, c.xinerama, kWide), c.want) << c.name;
+}
+
+TEST(MonitorShowing, IsTheMonitorUnderThePointElseThePrimary) {
+    const std::vector<Monitor> randr{{kLeft, false}, {kRight, true}, {{-32768, -32768, 100, 100}, false}};
+    const struct {
+        int x, y;
+        Bounds want;
+    } cases[] = {
+        {100, 100, kLeft},          {1919, 1079, kLeft},   {1920, 0, kRight},  {3519, 899, kRight},
+        {3000, 1000, kRight},       // below the right monitor, on no monitor: the primary
+        {-32700, -32700, kRight},   // on a monitor that lies off the root
+        {-5, 10, kRight},
     };
-    for (const PrimaryCase& c : cases) EXPECT_EQ(PrimaryMonitor(c.randr, c.xinerama, kWide), c.want) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(MonitorShowing(randr, {}, kWide, c.x, c.y), c.want) << c.x << "," << c.y;
+    EXPECT_EQ(MonitorShowing({}, {}, kWide, 5000, 5000), kWide) << "no monitors: the root";
 }
-
-Strut bottom_strut(long thickness, long from_x, long to_x) {
-    Strut s;
-    s.bottom = thickness, s.bottom_start_x = from_x, s.bottom_end_x = to_x;
-    return s;
-}
-Strut left_strut(long thickness, long from_y, long to_y) {
-    Strut s;
-    s.left = thickness, s.left_start_y = from_y, s.left_end_y = to_y;
-    return s;
-}
-
-struct WorkAreaCase {
-    const char* name;
-    Bounds monitor;
-    std::vector<Bounds> per_monitor;
-    std::optional<Bounds> net_workarea;
-    std::vector<Strut> struts;
-    Bounds want;
-};
 
 TEST(MonitorWorkArea, FollowsThePerMonitorAreaElseTheWorkAreaClippedLessTheDocksOnTheMonitor) {
-    const WorkAreaCase cases[] = {
-        {"one monitor, a 40-pixel taskbar", {0, 0, 1920, 1080}, {}, Bounds{0, 0, 1920, 1040},
-         {bottom_strut(40, 0, 1919)}, {0, 0, 1920, 1040}},
-        {"one rectangle over both monitors, clipped to the left one", kLeft, {}, Bounds{0, 0, 3520, 1040},
-         {bottom_strut(40, 0, 3519)}, {0, 0, 1920, 1040}},
-        {"the same for the right one, whose bottom edge is above the root's", kRight, {}, Bounds{0, 0, 3520, 1040},
-         {bottom_strut(220, 1920, 3519)}, {1920, 0, 1600, 860}},
-        {"a dock on the other monitor takes nothing off this one", kLeft, {}, Bounds{0, 0, 3520, 860},
-         {bottom_strut(220, 1920, 3519)}, {0, 0, 1920, 860}},
-        {"no _NET_WORKAREA (KWin without struts)", kRight, {}, std::nullopt, {}, kRight},
-        {"no _NET_WORKAREA, a dock on the left edge of the left monitor", kLeft, {}, std::nullopt,
-         {left_strut(60, 0, 1079)}, {60, 0, 1860, 1080}},
-        {"the same dock leaves the right monitor alone", kRight, {}, std::nullopt, {left_strut(60, 0, 1079)}, kRight},
-        {"the window manager's own per-monitor areas win", kRight, {{0, 0, 1920, 1040}, {1920, 32, 1600, 868}},
-         Bounds{0, 0, 3520, 1040}, {bottom_strut(40, 0, 3519)}, {1920, 32, 1600, 868}},
-        {"a per-monitor area is clipped to the monitor", kLeft, {{0, 27, 3520, 1053}}, std::nullopt, {},
-         {0, 27, 1920, 1053}},
-        {"a work area off the monitor is ignored", kRight, {}, Bounds{0, 0, 1920, 1040}, {}, kRight},
-    };
-    for (const WorkAreaCase& c : cases)
+    for (const WorkAreaCase& c : kWorkAreaCases)
+        EXPECT_EQ(MonitorWorkArea(c.monitor, c.per_monitor, c.net_workarea, c.struts, kWide), c.want) << c.name;
+}
+
+TEST(MonitorWorkArea, BelievesNothingThatOverflowsIsEmptyOrTakesTheWholeMonitor) {
+    for (const WorkAreaCase& c : kHostileWorkAreaCases)
         EXPECT_EQ(MonitorWorkArea(c.monitor, c.per_monitor, c.net_workarea, c.struts, kWide), c.want) << c.name;
 }
 
@@ -91,8 +67,75 @@ TEST(StrutFromValues, ReadsThePartialFormAndTheWholeEdgeFormAndNothingElse) {
     EXPECT_EQ(whole->left, 30);
     EXPECT_EQ(whole->left_start_y, 0);
     EXPECT_EQ(whole->left_end_y, 1079);
-    EXPECT_FALSE(StrutFromValues({1, 2, 3}, kWide));
-    EXPECT_FALSE(StrutFromValues({}, kWide));
+    const struct {
+        const char* name;
+        std::vector<long> values;
+    } refused[] = {
+        {"3 values", {1, 2, 3}},
+        {"none", {}},
+        {"13 values", {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 10, 1909, 0}},
+        {"a thickness below 0", {0, 0, 0, -40, 0, 0, 0, 0, 0, 0, 10, 1909}},
+        {"a thickness past the end of int", {0, 0, 0, 4294967295L, 0, 0, 0, 0, 0, 0, 10, 1909}},
+        {"a span past the end of int", {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 10, 2147483648L}},
+        {"the whole-edge form, a thickness below 0", {-30, 0, 0, 0}},
+    };
+    for (const auto& c : refused) EXPECT_FALSE(StrutFromValues(c.values, kWide)) << c.name;
+}
+
+TEST(RectanglesFromValues, KeepsOnlyRectanglesThatFitAndAreNotEmpty) {
+    const struct {
+        const char* name;
+        std::vector<long> values;
+        std::vector<Bounds> want;
+    } cases[] = {
+        {"two rectangles", {0, 0, 1920, 1040, 1920, 32, 1600, 868}, {{0, 0, 1920, 1040}, {1920, 32, 1600, 868}}},
+        {"an empty one between them", {0, 0, 10, 10, 5, 5, 0, 7, 1, 2, 3, 4}, {{0, 0, 10, 10}, {1, 2, 3, 4}}},
+        {"a negative size", {0, 0, -10, 10, 0, 0, 10, -1}, {}},
+        {"a figure past the end of int", {2147483648L, 0, 10, 10, 0, -2147483649L, 10, 10}, {}},
+        {"the largest figures an int holds", {2147483647, -2147483648L, 2147483647, 2147483647},
+         {{2147483647, -2147483647 - 1, 2147483647, 2147483647}}},
+        {"not a whole number of rectangles", {0, 0, 1920, 1040, 0}, {}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RectanglesFromValues(c.values), c.want) << c.name;
+}
+
+TEST(DesktopWorkArea, IsTheCurrentDesktopsRectangleWhereThereIsOne) {
+    const std::vector<long> two{0, 0, 1920, 1040, 0, 30, 1920, 1050};
+    EXPECT_EQ(DesktopWorkArea(two, 0), (Bounds{0, 0, 1920, 1040}));
+    EXPECT_EQ(DesktopWorkArea(two, 1), (Bounds{0, 30, 1920, 1050}));
+    EXPECT_FALSE(DesktopWorkArea(two, 2)) << "no rectangle for the third desktop";
+    EXPECT_FALSE(DesktopWorkArea(two, -1));
+    EXPECT_FALSE(DesktopWorkArea({0, 0, 1920, 1040, 0, 30, 0, 1050}, 1)) << "an empty rectangle";
+    EXPECT_FALSE(DesktopWorkArea({0, 0, 1920}, 0)) << "a rectangle cut short";
+
+    EXPECT_EQ(CurrentDesktop({3}), 3);
+    EXPECT_EQ(CurrentDesktop({0}), 0);
+    for (const std::vector<long>& nonsense : std::vector<std::vector<long>>{
+             {}, {-1}, {kMostDesktops}, {4294967295L}, {1, 2}})
+        EXPECT_FALSE(CurrentDesktop(nonsense)) << nonsense.size() << " values, the first "
+                                               << (nonsense.empty() ? 0 : nonsense[0]);
+}
+
+TEST(FrameExtentsFromValues, BelievesOnlyAFrameThatFitsTheScreen) {
+    const Bounds screen{0, 0, 1920, 1080};
+    const struct {
+        const char* name;
+        std::vector<long> values;
+        std::optional<std::array<int, 4>> want;
+    } cases[] = {
+        {"openbox's frame", {1, 1, 20, 1}, std::array<int, 4>{1, 1, 20, 1}},
+        {"none at all", {0, 0, 0, 0}, std::array<int, 4>{0, 0, 0, 0}},
+        {"as wide as the screen", {960, 960, 0, 0}, std::array<int, 4>{960, 960, 0, 0}},
+        {"the largest int on the left", {2147483647, 0, 0, 0}, std::nullopt},
+        {"below 0", {-1, 0, 20, 0}, std::nullopt},
+        {"sides wider than the screen", {1000, 921, 20, 1}, std::nullopt},
+        {"a top taller than the screen", {1, 1, 1081, 0}, std::nullopt},
+        {"past the end of int", {1, 1, 4294967316L, 1}, std::nullopt},
+        {"three values", {1, 1, 20}, std::nullopt},
+        {"five values", {1, 1, 20, 1, 0}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FrameExtentsFromValues(c.values, screen), c.want) << c.name;
 }
 
 TEST(XftDpi, ReadsTheDensityOutOfTheResources) {

@@ -188,6 +188,39 @@ TEST(DecoderLimits, CallerLimitsRefuseLargerImages) {
     EXPECT_TRUE(orv::png::decode(file, {.max_width = 64, .max_height = 32, .max_bytes = 64 * 32 * 4 + 32}));
 }
 
+// A refusal names the limit that is exceeded and what the image needs of it.
+TEST(DecoderLimits, TheRefusalNamesTheLimitAndWhatTheImageNeeds) {
+    const struct {
+        const char* name;
+        Bytes file;
+        orv::png::Limits limits;
+        const char* message;
+    } cases[] = {
+        {"width", with_header(64, 32, 8, 0), {.max_width = 63},
+         "image size 64 x 32 is 64 pixels wide, over the limit of 63 pixels"},
+        {"height", with_header(64, 32, 8, 0), {.max_height = 31},
+         "image size 64 x 32 is 32 pixels high, over the limit of 31 pixels"},
+        {"the pixels as RGBA", with_header(64, 32, 8, 0), {.max_bytes = 8191},
+         "image size 64 x 32 needs 8,192 bytes of RGBA pixels, over the limit of 8,191 bytes for one buffer"},
+        // RGBA at 8 bits fits exactly, but a filter byte starts every row of the data.
+        {"the row data", with_header(64, 32, 8, 6), {.max_bytes = 8192},
+         "image size 64 x 32 needs 8,224 bytes of row data (each row with its filter byte), over the limit of 8,192 "
+         "bytes for one buffer"},
+        {"the default limits", with_header(16384, 4096, 8, 6), {},
+         "image size 16384 x 4096 needs 268,439,552 bytes of row data (each row with its filter byte), over the "
+         "limit of 268,435,456 bytes for one buffer"},
+        {"row data beyond counting", with_header(0x7fffffff, 0x7fffffff, 16, 6),
+         {.max_width = 0x7fffffff, .max_height = 0x7fffffff, .max_bytes = std::numeric_limits<std::size_t>::max()},
+         "image size 2147483647 x 2147483647 needs more than 2^64 bytes of row data (each row with its filter byte), "
+         "over the limit of 18,446,744,073,709,551,615 bytes for one buffer"},
+    };
+    for (const auto& c : cases) {
+        const auto result = orv::png::decode(c.file, c.limits);
+        EXPECT_EQ(result.error, Error::TooLarge) << c.name;
+        EXPECT_EQ(result.message, c.message) << c.name;
+    }
+}
+
 TEST(DecoderLimits, HugeHeaderOverTinyDataIsRefusedBeforeAllocating) {
     // With every limit lifted, the 40 GB image must still be refused from the IDAT size
     // alone: the allocation would abort under the sanitizers or take minutes to fill.

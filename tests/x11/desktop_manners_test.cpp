@@ -4,15 +4,12 @@
 // the ruler's title bar starting nothing, a live resize paced by the sync counter,
 // minimising by the taskbar's request, and a change of the desktop's density while it runs.
 #include <gtest/gtest.h>  // before Xlib, whose None would clash with it
-#include <poll.h>
 #include <unistd.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/sync.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -20,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop_client.h"
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
@@ -31,21 +29,6 @@
 
 namespace orv::x11 {
 namespace {
-
-// A window's 32-bit property items, empty when it has none.
-std::vector<long> longs(Connection& x, Window w, const char* name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(x.display(), w, x.atom(name), 0, 1024, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
-        format == 32)
-        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    if (data) XFree(data);
-    return values;
-}
 
 std::vector<std::string> atom_names(Connection& x, const std::vector<long>& atoms) {
     std::vector<std::string> names;
@@ -69,61 +52,6 @@ std::string text_property(Connection& x, Window w, const char* name) {
         text.assign(reinterpret_cast<const char*>(data), count);
     if (data) XFree(data);
     return text;
-}
-
-// What clients send to the root for the window manager, heard as a pager hears it.
-class RootListener {
-public:
-    RootListener() { XSync(c_.display(), False); }  // every driver connection hears the root's substructure
-    // The client messages of `type` heard so far, in order, about `window` (any when 0).
-    std::vector<XClientMessageEvent> heard(const char* type, Window window = 0) {
-        collect();
-        std::vector<XClientMessageEvent> out;
-        for (const XClientMessageEvent& e : messages_)
-            if (e.message_type == c_.atom(type) && (window == 0 || e.window == window)) out.push_back(e);
-        return out;
-    }
-    // Polls `done` as messages come in, until it holds or `timeout` has passed (the
-    // driver's wait_until would take the messages in and drop them).
-    template <class F> bool wait_for(F done, Milliseconds timeout) {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            collect();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= until) return false;
-            pollfd fd{ConnectionNumber(c_.display()), POLLIN, 0};
-            poll(&fd, 1, 5);
-        }
-    }
-
-private:
-    void collect() {
-        while (XPending(c_.display())) {
-            XEvent e;
-            XNextEvent(c_.display(), &e);
-            if (e.type == ClientMessage) messages_.push_back(e.xclient);
-        }
-    }
-    Connection c_;
-    std::vector<XClientMessageEvent> messages_;
-};
-
-void send_to_root(Connection& x, Window about, const char* type, std::array<long, 5> data) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = about;
-    e.xclient.message_type = x.atom(type);
-    e.xclient.format = 32;
-    for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = data[std::size_t(i)];
-    XSendEvent(x.display(), x.root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
-    XFlush(x.display());
-}
-
-// The root's resources, as xrdb writes them when the desktop's scaling changes.
-void set_resources(Connection& x, const std::string& text) {
-    XChangeProperty(x.display(), x.root(), x.atom("RESOURCE_MANAGER"), XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-    XFlush(x.display());
 }
 
 std::optional<std::int64_t> counter_value(Connection& x, XSyncCounter counter) {
@@ -179,20 +107,6 @@ TEST_F(DesktopManners, BothWindowsNameTheirHostAndProcessAndTheProtocolsTheySpea
                                3000ms))
             << "the extended counter " << (frame ? "stays odd with no frame being drawn" : "does not exist");
     }
-}
-
-// Pings `w` as a window manager does: whether the answer, to the root about the root,
-// came back within three seconds.
-bool answers_ping(Connection& x, RootListener& root, Window w, long stamp) {
-    send_wm_protocol(x, w, "_NET_WM_PING", stamp, long(w));
-    XFlush(x.display());
-    const auto answered = [&] {
-        for (const XClientMessageEvent& e : root.heard("WM_PROTOCOLS", x.root()))
-            if (Atom(e.data.l[0]) == x.atom("_NET_WM_PING") && e.data.l[1] == stamp && Window(e.data.l[2]) == w)
-                return true;
-        return false;
-    };
-    return root.wait_for(answered, 3000ms);
 }
 
 TEST_F(DesktopManners, AnswersAPingOnEitherWindow) {

@@ -21,6 +21,41 @@ std::optional<std::uint64_t> inflated_size(const Header& h) {
 
 namespace {
 
+// A count with its thousands grouped, as people read large numbers: 268,435,456.
+std::string grouped(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// The caller's limits, each named with the figure the image needs when it is over one: the
+// width and the height in pixels, then the two buffers the decoder allocates, each up to
+// max_bytes: the pixels as RGBA, and the row data (the rows as stored, every row of every
+// pass with its filter byte) that the compressed data inflates into.
+std::optional<Failure> check_limits(const Header& h, const Limits& limits) {
+    const std::string size = "image size " + std::to_string(h.width) + " x " + std::to_string(h.height);
+    const auto over = [&](const std::string& what, const std::string& limit) {
+        return Failure{Error::TooLarge, size + " " + what + ", over the limit of " + limit};
+    };
+    if (h.width > limits.max_width)
+        return over("is " + grouped(h.width) + " pixels wide", grouped(limits.max_width) + " pixels");
+    if (h.height > limits.max_height)
+        return over("is " + grouped(h.height) + " pixels high", grouped(limits.max_height) + " pixels");
+    const auto over_bytes = [&](std::optional<std::uint64_t> needed, const std::string& of_what) -> std::optional<Failure> {
+        if (needed && *needed <= limits.max_bytes) return std::nullopt;
+        return over("needs " + (needed ? grouped(*needed) : "more than 2^64") + " bytes of " + of_what,
+                    grouped(limits.max_bytes) + " bytes for one buffer");
+    };
+    std::uint64_t rgba_bytes = 0;
+    const bool rgba_counted = checked_mul(std::uint64_t{h.width} * h.height, 4, rgba_bytes);
+    if (auto failure = over_bytes(rgba_counted ? std::optional(rgba_bytes) : std::nullopt, "RGBA pixels")) return failure;
+    return over_bytes(inflated_size(h), "row data (each row with its filter byte)");
+}
+
 bool valid_color_depth(unsigned type, unsigned depth) {
     switch (type) {
         case kGray: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
@@ -52,16 +87,7 @@ std::optional<Failure> read_header(const std::uint8_t* d, std::uint32_t length, 
         return Failure{Error::BadInterlaceMethod, "interlace method " + std::to_string(d[12]) + " is unknown"};
     h.interlaced = d[12] == 1;
 
-    std::uint64_t rgba_bytes = 0;
-    const auto inflated = inflated_size(h);
-    if (h.width > limits.max_width || h.height > limits.max_height ||
-        !checked_mul(std::uint64_t{h.width} * h.height, 4, rgba_bytes) || rgba_bytes > limits.max_bytes ||
-        !inflated || *inflated > limits.max_bytes)
-        return Failure{Error::TooLarge, "image size " + size + " is over the limits (" +
-                                            std::to_string(limits.max_width) + " x " +
-                                            std::to_string(limits.max_height) + ", " +
-                                            std::to_string(limits.max_bytes) + " bytes)"};
-    return std::nullopt;
+    return check_limits(h, limits);
 }
 
 std::optional<Failure> read_palette(const std::uint8_t* d, std::uint32_t length, Parsed& p) {

@@ -1,6 +1,6 @@
 // Win32 backend, process-wide parts: the application's hidden owner window (the one
 // taskbar entry, showing the title and MAINICON) and, at the end, its destruction with the
-// window classes; the message loop, the screen, its work area and density, system
+// window classes; the message loop, the screen, its monitors, work area and density, system
 // colours, embedded resources and error boxes.
 #include <windows.h>
 #include <shellscalingapi.h>
@@ -119,6 +119,13 @@ Bounds WorkArea() {
     RECT r{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
     return win32::BoundsOf(r);
+}
+
+Bounds MonitorAt(int x, int y) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromPoint({x, y}, MONITOR_DEFAULTTOPRIMARY), &info)) return {0, 0, ScreenWidth(), ScreenHeight()};
+    return win32::BoundsOf(info.rcMonitor);
 }
 
 // The monitor's own density where the system can tell it (Windows 8.1 and later), else

@@ -1,10 +1,11 @@
 // X11 backend, process-wide parts: the display connection, the application's group
 // leader (the program's class), its icon, the event loop, and their close at the end; the
-// primary monitor (RandR, else Xinerama, else the root), its work area and the desktop's
-// density, which is watched on the root while the program runs; system colours, embedded
-// resources, and the X errors: trapped around requests whose refusal matters, else
-// reported once. The loop blocks in XNextEvent and paints only once the queue is empty:
-// no timers, no polling.
+// primary monitor (RandR, else Xinerama, else the root) and the one showing a point, the
+// primary's work area and the desktop's density, which is watched on the root while the
+// program runs (all as other clients publish them, checked in x11_desktop); system
+// colours, embedded resources, and the X errors: trapped around requests whose refusal
+// matters, else reported once. The loop blocks in XNextEvent and paints only once the
+// queue is empty: no timers, no polling.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -218,15 +219,9 @@ Bounds Primary() {
     return PrimaryMonitor(RandRMonitors(), XineramaHeads(), root);
 }
 
-std::vector<Bounds> AsRectangles(const std::vector<long>& v) {
-    std::vector<Bounds> rects;
-    for (std::size_t i = 0; i + 3 < v.size(); i += 4)
-        rects.push_back({int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3])});
-    return rects;
-}
-
 // The struts of every managed window that reserves a screen edge, as docks and panels do.
-// A window listed may be gone by the time it is read: it then reserves nothing.
+// A window listed may be gone by the time it is read: it then reserves nothing. One item
+// more than a strut holds is asked for, so that a longer property is seen and refused.
 std::vector<Strut> DockStruts() {
     Display* display = Connection();
     const Atoms& atoms = GetAtoms();
@@ -234,9 +229,10 @@ std::vector<Strut> DockStruts() {
     const ::Window root = DefaultRootWindow(display);
     ErrorTrap trap(Expected::AnotherClientsWindowGone);
     for (long client : GetLongs(root, atoms.net_client_list, XA_WINDOW, 4096)) {
-        std::vector<long> v = GetLongs(::Window(client), atoms.net_wm_strut_partial, XA_CARDINAL, 12);
-        if (v.size() != 12) v = GetLongs(::Window(client), atoms.net_wm_strut, XA_CARDINAL, 4);
-        if (const std::optional<Strut> s = StrutFromValues(v, RootBounds())) struts.push_back(*s);
+        std::optional<Strut> s =
+            StrutFromValues(GetLongs(::Window(client), atoms.net_wm_strut_partial, XA_CARDINAL, 13), RootBounds());
+        if (!s) s = StrutFromValues(GetLongs(::Window(client), atoms.net_wm_strut, XA_CARDINAL, 5), RootBounds());
+        if (s) struts.push_back(*s);
     }
     return struts;
 }
@@ -485,20 +481,24 @@ drawn::TextService* TextForDrawing() { return &Text(); }
 int ScreenWidth() { return Primary().width; }
 int ScreenHeight() { return Primary().height; }
 
-// The primary monitor's work area on the current desktop.
+Bounds MonitorAt(int x, int y) {
+    const Bounds root = RootBounds();  // first: it checks that there is a connection
+    return MonitorShowing(RandRMonitors(), XineramaHeads(), root, x, y);
+}
+
+// The primary monitor's work area on the current desktop (the first, where the window
+// manager names none that can be one).
 Bounds WorkArea() {
     Display* display = Connection();
     const Atoms& atoms = GetAtoms();
     const Bounds monitor = Primary();
     const ::Window root = DefaultRootWindow(display);
-    const std::vector<long> current = GetLongs(root, atoms.net_current_desktop, XA_CARDINAL, 1);
-    const long desktop = current.empty() ? 0 : current[0];
+    const long desktop = CurrentDesktop(GetLongs(root, atoms.net_current_desktop, XA_CARDINAL, 2)).value_or(0);
     const std::string per_monitor_name = "_GTK_WORKAREAS_D" + std::to_string(desktop);
-    const std::vector<Bounds> per_monitor =
-        AsRectangles(GetLongs(root, XInternAtom(display, per_monitor_name.c_str(), False), XA_CARDINAL, 4 * 64));
-    const std::vector<Bounds> areas = AsRectangles(GetLongs(root, atoms.net_workarea, XA_CARDINAL, 4 * (desktop + 1)));
+    const std::vector<Bounds> per_monitor = RectanglesFromValues(
+        GetLongs(root, XInternAtom(display, per_monitor_name.c_str(), False), XA_CARDINAL, 4 * 64));
     const std::optional<Bounds> net_workarea =
-        std::size_t(desktop) < areas.size() ? std::optional<Bounds>(areas[std::size_t(desktop)]) : std::nullopt;
+        DesktopWorkArea(GetLongs(root, atoms.net_workarea, XA_CARDINAL, 4 * (desktop + 1)), desktop);
     return MonitorWorkArea(monitor, per_monitor, net_workarea, DockStruts(), RootBounds());
 }
 

@@ -3,41 +3,75 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace orv::backend::x11 {
 
 namespace {
 
-int Right(const Bounds& b) { return b.left + b.width; }
-int Bottom(const Bounds& b) { return b.top + b.height; }
+// A rectangle by its edges in 64 bits: any edge worked out from 32-bit figures fits.
+struct Edges {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    bool Contains(std::int64_t x, std::int64_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
 
-std::optional<Bounds> Intersection(const Bounds& a, const Bounds& b) {
-    const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
-    const int right = std::min(Right(a), Right(b)), bottom = std::min(Bottom(a), Bottom(b));
-    if (right <= left || bottom <= top) return std::nullopt;
-    return Bounds{left, top, right - left, bottom - top};
+Edges EdgesOf(const Bounds& b) {
+    return {b.left, b.top, std::int64_t{b.left} + b.width, std::int64_t{b.top} + b.height};
 }
 
-bool Meets(const Bounds& a, long left, long top, long width, long height) {
-    return width > 0 && height > 0 && Intersection(a, {int(left), int(top), int(width), int(height)}).has_value();
+Edges Intersection(const Edges& a, const Edges& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-// Takes a dock's reserved edges off `area` wherever that edge's band meets the monitor.
-void TakeOff(Bounds& area, const Bounds& monitor, const Strut& s, const Bounds& root) {
-    int left = area.left, top = area.top, right = Right(area), bottom = Bottom(area);
-    if (s.left > 0 && Meets(monitor, root.left, s.left_start_y, s.left, s.left_end_y - s.left_start_y + 1))
-        left = std::max(left, root.left + int(s.left));
-    if (s.right > 0 &&
-        Meets(monitor, Right(root) - s.right, s.right_start_y, s.right, s.right_end_y - s.right_start_y + 1))
-        right = std::min(right, Right(root) - int(s.right));
-    if (s.top > 0 && Meets(monitor, s.top_start_x, root.top, s.top_end_x - s.top_start_x + 1, s.top))
-        top = std::max(top, root.top + int(s.top));
-    if (s.bottom > 0 &&
-        Meets(monitor, s.bottom_start_x, Bottom(root) - s.bottom, s.bottom_end_x - s.bottom_start_x + 1, s.bottom))
-        bottom = std::min(bottom, Bottom(root) - int(s.bottom));
-    area = {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+// Back to a rectangle: only for edges inside one (clipped to it), which then fit an int.
+Bounds BoundsOf(const Edges& e) {
+    return {int(e.left), int(e.top), int(e.right - e.left), int(e.bottom - e.top)};
+}
+
+// As much of `b` as lies on `on`; none where nothing does.
+std::optional<Bounds> ClippedTo(const Bounds& b, const Bounds& on) {
+    const Edges e = Intersection(EdgesOf(b), EdgesOf(on));
+    if (e.Empty()) return std::nullopt;
+    return BoundsOf(e);
+}
+
+bool FitsInt(long v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); }
+
+// The monitors as far as they lie on the root: RandR's, the primary first, else (where
+// RandR reports none on the root) Xinerama's heads.
+std::vector<Bounds> MonitorsOnRoot(const std::vector<Monitor>& randr, const std::vector<Bounds>& xinerama,
+                                   const Bounds& root) {
+    std::vector<Bounds> on_root;
+    const auto add = [&](const Bounds& m) {
+        if (const std::optional<Bounds> clipped = ClippedTo(m, root)) on_root.push_back(*clipped);
+    };
+    for (const Monitor& m : randr)
+        if (m.primary) add(m.bounds);
+    for (const Monitor& m : randr)
+        if (!m.primary) add(m.bounds);
+    if (on_root.empty())
+        for (const Bounds& head : xinerama) add(head);
+    return on_root;
+}
+
+// Takes a dock's reserved edges off `area` wherever that edge's band meets the monitor. A
+// band that would reach across the whole monitor is not believed.
+void TakeOff(Edges& area, const Edges& monitor, const Strut& s, const Edges& root) {
+    const auto meets = [&](const Edges& band) { return !band.Empty() && !Intersection(band, monitor).Empty(); };
+    const std::int64_t left = root.left + s.left, right = root.right - s.right;
+    const std::int64_t top = root.top + s.top, bottom = root.bottom - s.bottom;
+    if (s.left > 0 && left < monitor.right && meets({root.left, s.left_start_y, left, s.left_end_y + 1}))
+        area.left = std::max(area.left, left);
+    if (s.right > 0 && right > monitor.left && meets({right, s.right_start_y, root.right, s.right_end_y + 1}))
+        area.right = std::min(area.right, right);
+    if (s.top > 0 && top < monitor.bottom && meets({s.top_start_x, root.top, s.top_end_x + 1, top}))
+        area.top = std::max(area.top, top);
+    if (s.bottom > 0 && bottom > monitor.top && meets({s.bottom_start_x, bottom, s.bottom_end_x + 1, root.bottom}))
+        area.bottom = std::min(area.bottom, bottom);
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -50,20 +84,50 @@ std::string_view Trimmed(std::string_view s) {
 }  // namespace
 
 Bounds PrimaryMonitor(const std::vector<Monitor>& randr, const std::vector<Bounds>& xinerama, const Bounds& root) {
-    if (!randr.empty()) {
-        const auto primary = std::find_if(randr.begin(), randr.end(), [](const Monitor& m) { return m.primary; });
-        return (primary != randr.end() ? *primary : randr.front()).bounds;
-    }
-    if (!xinerama.empty()) return xinerama.front();
-    return root;
+    const std::vector<Bounds> monitors = MonitorsOnRoot(randr, xinerama, root);
+    return monitors.empty() ? root : monitors.front();
+}
+
+Bounds MonitorShowing(const std::vector<Monitor>& randr, const std::vector<Bounds>& xinerama, const Bounds& root,
+                      int x, int y) {
+    const std::vector<Bounds> monitors = MonitorsOnRoot(randr, xinerama, root);
+    for (const Bounds& m : monitors)
+        if (EdgesOf(m).Contains(x, y)) return m;
+    return monitors.empty() ? root : monitors.front();
+}
+
+std::optional<Bounds> RectangleFromValues(const long* v) {
+    if (!std::all_of(v, v + 4, FitsInt) || v[2] <= 0 || v[3] <= 0) return std::nullopt;
+    return Bounds{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+}
+
+std::vector<Bounds> RectanglesFromValues(const std::vector<long>& values) {
+    std::vector<Bounds> rects;
+    if (values.size() % 4 != 0) return rects;
+    for (std::size_t i = 0; i < values.size(); i += 4)
+        if (const std::optional<Bounds> r = RectangleFromValues(&values[i])) rects.push_back(*r);
+    return rects;
+}
+
+std::optional<Bounds> DesktopWorkArea(const std::vector<long>& values, long desktop) {
+    if (desktop < 0 || desktop >= kMostDesktops || values.size() < 4 * std::size_t(desktop + 1)) return std::nullopt;
+    return RectangleFromValues(&values[4 * std::size_t(desktop)]);
+}
+
+std::optional<long> CurrentDesktop(const std::vector<long>& values) {
+    if (values.size() != 1 || values[0] < 0 || values[0] >= kMostDesktops) return std::nullopt;
+    return values[0];
 }
 
 std::optional<Strut> StrutFromValues(const std::vector<long>& v, const Bounds& root) {
+    if ((v.size() != 12 && v.size() != 4) || !std::all_of(v.begin(), v.end(), FitsInt) ||
+        std::any_of(v.begin(), v.begin() + 4, [](long thickness) { return thickness < 0; }))
+        return std::nullopt;
     if (v.size() == 12)
         return Strut{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
-    if (v.size() != 4) return std::nullopt;
     // The older property reserves whole edges.
-    const long last_y = root.top + root.height - 1, last_x = root.left + root.width - 1;
+    const Edges r = EdgesOf(root);
+    const long last_y = long(r.bottom - 1), last_x = long(r.right - 1);
     return Strut{v[0], v[1], v[2], v[3], root.top, last_y, root.top, last_y, root.left, last_x, root.left, last_x};
 }
 
@@ -71,12 +135,13 @@ Bounds MonitorWorkArea(const Bounds& monitor, const std::vector<Bounds>& per_mon
                        const std::optional<Bounds>& net_workarea, const std::vector<Strut>& dock_struts,
                        const Bounds& root) {
     for (const Bounds& area : per_monitor)
-        if (const std::optional<Bounds> on_monitor = Intersection(monitor, area)) return *on_monitor;
-    Bounds area = monitor;
+        if (const std::optional<Bounds> on_monitor = ClippedTo(area, monitor)) return *on_monitor;
+    const Edges whole = EdgesOf(monitor);
+    Edges area = whole;
     if (net_workarea)
-        if (const std::optional<Bounds> clipped = Intersection(monitor, *net_workarea)) area = *clipped;
-    for (const Strut& s : dock_struts) TakeOff(area, monitor, s, root);
-    return area;
+        if (const Edges clipped = Intersection(whole, EdgesOf(*net_workarea)); !clipped.Empty()) area = clipped;
+    for (const Strut& s : dock_struts) TakeOff(area, whole, s, EdgesOf(root));
+    return area.Empty() ? monitor : BoundsOf(area);
 }
 
 std::optional<int> XftDpi(std::string_view resources) {
@@ -94,6 +159,13 @@ std::optional<int> XftDpi(std::string_view resources) {
         else dpi = int(std::lround(d));
     }
     return dpi;
+}
+
+std::optional<std::array<int, 4>> FrameExtentsFromValues(const std::vector<long>& v, const Bounds& root) {
+    if (v.size() != 4 || std::any_of(v.begin(), v.end(), [](long e) { return e < 0 || !FitsInt(e); }) ||
+        v[0] + v[1] > root.width || v[2] + v[3] > root.height)
+        return std::nullopt;
+    return std::array<int, 4>{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
 }
 
 namespace {

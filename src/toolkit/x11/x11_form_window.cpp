@@ -203,7 +203,7 @@ private:
     void PlaceAgainIfMoved();
     void Activate();
     void OnMapped();
-    void OnConfigure(int width, int height);
+    void OnConfigure(const XConfigureEvent& e);
     void OnProperty(const XPropertyEvent& e);
     void OnFrameExtents();
     void FollowMinimisedState();
@@ -482,7 +482,7 @@ void FormWindow::Handle(const XEvent& e) {
             if (e.xexpose.count == 0) dirty_ = true;
             break;
         case ConfigureNotify:
-            OnConfigure(e.xconfigure.width, e.xconfigure.height);
+            OnConfigure(e.xconfigure);
             break;
         case PropertyNotify:
             OnProperty(e.xproperty);
@@ -526,8 +526,11 @@ void FormWindow::OnMapped() {
     opacity_after_paint_ = true;
 }
 
-void FormWindow::OnConfigure(int width, int height) {
-    width_ = width, height_ = height;
+// A notice another client sent (send_event: a window manager's after a move, as ICCCM
+// has it, or anyone's) tells a position at most, which Report asks the server for; the
+// size is taken only from the server's own notices.
+void FormWindow::OnConfigure(const XConfigureEvent& e) {
+    if (!e.send_event) width_ = e.width, height_ = e.height;
     configured_since_sync_ = sync_pending_;
     Report();
     if (std::exchange(place_again_on_configure_, false)) PlaceAgainIfMoved();
@@ -586,12 +589,16 @@ void FormWindow::OnProperty(const XPropertyEvent& e) {
 
 // The first extents after the window is shown that differ from those it was placed with
 // (mutter answers the request before mapping with zeros; awesome frames even a window that
-// draws its own frame): the frame goes back to where the form asked for it.
+// draws its own frame): the frame goes back to where the form asked for it. Any client can
+// set the property: extents that cannot be a frame on this screen, or a property of another
+// length (one item more is asked for, to see it), are not believed, and the last ones stay.
 void FormWindow::OnFrameExtents() {
-    const std::vector<long> v = x11::GetLongs(window_, GetAtoms().net_frame_extents, XA_CARDINAL, 4);
-    if (v.size() != 4) return;
-    const std::array<int, 4> extents{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-    const bool changed = extents != std::exchange(extents_, extents);
+    Display* d = Connection();
+    const Bounds root{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+    const std::optional<std::array<int, 4>> extents =
+        x11::FrameExtentsFromValues(x11::GetLongs(window_, GetAtoms().net_frame_extents, XA_CARDINAL, 5), root);
+    if (!extents) return;
+    const bool changed = *extents != std::exchange(extents_, *extents);
     Report();
     if (!shown_ || !changed || !std::exchange(place_again_on_extents_, false)) return;
     PlaceAgainIfMoved();

@@ -1,0 +1,274 @@
+// The native program among clients that publish nonsense, read and driven through the X
+// server: work areas past the end of int or a pixel wide, docks whose struts are taller
+// than the screen or span the end of int, RandR monitors larger than the root or wholly
+// off it, set before the program starts; frame extents on the panel that no frame can have
+// and a ConfigureNotify sent by another client, while it runs. The program must start with
+// both windows within reach (half the screen, the ruler's top-left corner on the screen, the
+// panel beneath it with its title bar on the screen), keep its title true, say nothing on
+// its standard error (the sanitized tree's program, nothing of UBSan) and keep running.
+#include <gtest/gtest.h>  // before Xlib, whose None would clash with it
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "desktop_client.h"
+#include "driver/connection.h"
+#include "driver/process.h"
+#include "driver/windows.h"
+#include "peer.h"
+
+namespace orv::x11 {
+namespace {
+
+// What another client set up before the program started, undone when dropped.
+using Arrangement = std::shared_ptr<void>;
+
+// A CARDINAL[] property of the root set for the test's life, then as it was.
+class RootCardinals {
+public:
+    RootCardinals(Connection& x, const char* name, const std::vector<long>& values)
+        : x_(x), name_(name), saved_(longs(x, x.root(), name)) {
+        set_cardinals(x, x.root(), name, values);
+    }
+    ~RootCardinals() {
+        if (saved_.empty()) XDeleteProperty(x_.display(), x_.root(), x_.atom(name_));
+        else set_cardinals(x_, x_.root(), name_, saved_);
+        XSync(x_.display(), False);
+    }
+
+private:
+    Connection& x_;
+    const char* name_;
+    std::vector<long> saved_;
+};
+
+// Waits until the window manager publishes the work area it did before (after a dock or a
+// monitor it took in is gone), so that the next test starts on the desktop as it was.
+void wait_work_area_back(Connection& x, const std::vector<long>& before) {
+    wait_until(x, [&] { return longs(x, x.root(), "_NET_WORKAREA") == before; }, 3000ms);
+}
+
+// A dock, as a panel is: a window of the dock type reserving an edge through
+// _NET_WM_STRUT_PARTIAL, in place once the window manager lists it among its clients.
+class Dock {
+public:
+    Dock(Connection& x, const std::vector<long>& strut) : x_(x), work_area_(longs(x, x.root(), "_NET_WORKAREA")) {
+        window_ = XCreateSimpleWindow(x.display(), x.root(), 0, 0, 100, 10, 0, 0, 0x808080);
+        const Atom dock = x.atom("_NET_WM_WINDOW_TYPE_DOCK");
+        XChangeProperty(x.display(), window_, x.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dock), 1);
+        set_cardinals(x, window_, "_NET_WM_STRUT_PARTIAL", strut);
+        XMapWindow(x.display(), window_);
+        const auto listed = [&] {
+            const std::vector<Window> managed = managed_windows(x_);
+            return std::find(managed.begin(), managed.end(), window_) != managed.end();
+        };
+        if (!wait_until(x, listed, 3000ms)) throw DriverError("the window manager never took the dock in");
+        // Time for the window manager to publish the work area it makes of the strut, if any.
+        wait_until(x, [&] { return longs(x, x.root(), "_NET_WORKAREA") != work_area_; }, 500ms);
+    }
+    ~Dock() {
+        XDestroyWindow(x_.display(), window_);
+        wait_work_area_back(x_, work_area_);
+    }
+
+private:
+    Connection& x_;
+    std::vector<long> work_area_;
+    Window window_ = 0;
+};
+
+// A RandR monitor, the primary, as `xrandr --setmonitor` makes one (any client can).
+class RandRPrimary {
+public:
+    RandRPrimary(Connection& x, const Rect& r) : x_(x), work_area_(longs(x, x.root(), "_NET_WORKAREA")) {
+        XRRMonitorInfo* m = XRRAllocateMonitor(x.display(), 0);
+        m->name = x.atom("ORV_HOSTILE");
+        m->primary = True;
+        m->x = r.x, m->y = r.y, m->width = r.width, m->height = r.height;
+        m->mwidth = r.width / 4, m->mheight = r.height / 4;
+        XRRSetMonitor(x.display(), x.root(), m);
+        XFree(m);
+        XSync(x.display(), False);
+    }
+    ~RandRPrimary() {
+        XRRDeleteMonitor(x_.display(), x_.root(), x_.atom("ORV_HOSTILE"));
+        XSync(x_.display(), False);
+        wait_work_area_back(x_, work_area_);
+    }
+
+private:
+    Connection& x_;
+    std::vector<long> work_area_;
+};
+
+struct HostileDesktopCase {
+    const char* name;
+    std::function<Arrangement(Connection&)> arrange;
+    // Where the ruler starts, with the panel beneath it; none where the window manager's
+    // own work area decides, and it may move the panel into that area.
+    std::optional<Rect> ruler;
+};
+void PrintTo(const HostileDesktopCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileDesktop : public testing::TestWithParam<HostileDesktopCase> {
+protected:
+    void TearDown() override { program.kill(); }
+
+    Connection x;
+    Arrangement arranged = GetParam().arrange(x);
+    Process program{{program_path()}};
+    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
+    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
+};
+
+TEST_P(HostileDesktop, TheWindowsStartWithinReach) {
+    const Rect screen = screen_rect(x);
+    const auto beneath = [&] {
+        const Rect r = geometry(x, ruler);
+        const std::optional<FrameExtents> e = frame_extents(x, panel);
+        const Rect p = geometry(x, panel);
+        return e && p.x - e->left == r.x && p.y - e->top == r.y + r.height;
+    };
+    if (GetParam().ruler) {
+        // The window manager may still be putting the panel's frame in place.
+        wait_until(x, beneath, 3000ms);
+        EXPECT_EQ(geometry(x, ruler), *GetParam().ruler);
+        EXPECT_TRUE(beneath()) << "the panel at " << to_string(outer_geometry(x, panel)) << ", the ruler at "
+                               << to_string(geometry(x, ruler));
+    }
+    const Rect r = geometry(x, ruler);
+    EXPECT_EQ(r.width, screen.width / 2) << "half the screen";
+    EXPECT_EQ(r.height, screen.height / 2);
+    EXPECT_TRUE(screen.contains(r.x, r.y)) << "the ruler's top-left corner, where its title strip starts, at "
+                                           << to_string(r);
+    EXPECT_EQ(wm_name(x, ruler), ruler_title(r.width, r.height));
+    const Rect p = outer_geometry(x, panel);
+    const FrameExtents e = frame_extents(x, panel).value_or(FrameExtents{});
+    EXPECT_TRUE(screen.contains(p.x, p.y) && screen.contains(p.x, p.y + int(e.top) - 1))
+        << "the panel's title bar, at " << to_string(p) << " with a frame of " << e.top << " above";
+    EXPECT_TRUE(program.running());
+}
+
+constexpr Rect kCentred{480, 250, 960, 540};  // on 1920x1080 with a 40-pixel taskbar at the bottom
+
+const HostileDesktopCase kHostileDesktops[] = {
+    {"NetWorkAreaPastTheEndOfInt",
+     [](Connection& x) -> Arrangement {
+         return std::make_shared<RootCardinals>(x, "_NET_WORKAREA", std::vector<long>{2147483000, 0, 1000, 1000});
+     },
+     kCentred},
+    {"PerMonitorWorkAreaPastTheEndOfInt",
+     [](Connection& x) -> Arrangement {
+         return std::make_shared<RootCardinals>(x, "_GTK_WORKAREAS_D0", std::vector<long>{2147483000, 0, 1000, 1000});
+     },
+     kCentred},
+    // Believed, as it lies on the screen; the windows are kept within reach instead.
+    {"WorkAreaOfOnePixel",
+     [](Connection& x) -> Arrangement {
+         return std::make_shared<RootCardinals>(x, "_NET_WORKAREA", std::vector<long>{100, 100, 1, 1});
+     },
+     Rect{0, 0, 960, 540}},
+    // Not believed; the window manager makes a work area of it (openbox: the top half).
+    {"StrutTallerThanTheScreen",
+     [](Connection& x) -> Arrangement {
+         return std::make_shared<Dock>(x, std::vector<long>{0, 0, 0, 5000, 0, 0, 0, 0, 0, 0, 0, 1919});
+     },
+     std::nullopt},
+    {"StrutSpanningTheEndOfInt",
+     [](Connection& x) -> Arrangement {
+         return std::make_shared<Dock>(x, std::vector<long>{10, 0, 0, 0, 2147483000, 2147483647, 0, 0, 0, 0, 0, 0});
+     },
+     kCentred},
+    {"PrimaryMonitorLargerThanTheRoot",
+     [](Connection& x) -> Arrangement { return std::make_shared<RandRPrimary>(x, Rect{0, 0, 8000, 8000}); },
+     kCentred},
+    {"PrimaryMonitorOffTheRoot",
+     [](Connection& x) -> Arrangement { return std::make_shared<RandRPrimary>(x, Rect{-32768, -32768, 100, 100}); },
+     kCentred},
+};
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileDesktop, testing::ValuesIn(kHostileDesktops),
+                         [](const testing::TestParamInfo<HostileDesktopCase>& i) { return std::string(i.param.name); });
+
+// Another client at work while the program runs, on a sane desktop.
+class HostileClient : public testing::Test {
+protected:
+    void TearDown() override { program.kill(); }
+
+    // Once the program answers a ping, it has handled what reached it before.
+    void wait_handled(Window w) { ASSERT_TRUE(answers_ping(x, root, w, ++stamp)) << "no answer to a ping"; }
+
+    Connection x;
+    RootListener root;
+    long stamp = 9000;
+    Process program{{program_path()}};
+    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
+    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
+};
+
+// ICCCM's synthetic ConfigureNotify tells where a window is; one that another client sends
+// claiming a size tells nothing of the size, which only the server's own notices give.
+TEST_F(HostileClient, ASyntheticConfigureNotifyLeavesTheTitleTrue) {
+    const Rect before = geometry(x, ruler);
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = e.xconfigure.window = ruler;
+    e.xconfigure.x = before.x, e.xconfigure.y = before.y;
+    e.xconfigure.width = 12345, e.xconfigure.height = 1;
+    XSendEvent(x.display(), ruler, False, StructureNotifyMask, &e);
+    wait_handled(ruler);
+    EXPECT_EQ(wm_name(x, ruler), ruler_title(before.width, before.height));
+    EXPECT_EQ(geometry(x, ruler), before);
+    // The server's own notice of a real resize is still followed.
+    move_resize(x, ruler, {before.x, before.y, 517, 333});
+    EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(517, 333); }, 3000ms))
+        << wm_name(x, ruler).value_or("(no title)");
+}
+
+// _NET_FRAME_EXTENTS set on the panel by another client: extents no frame on this screen
+// can have are not believed. A density change then lays the panel out again from where
+// the form has it, which extents believed would have moved (and whose arithmetic, with
+// the largest int, overflowed).
+struct ExtentsCase {
+    const char* name;
+    std::vector<long> extents;  // left, right, top, bottom
+};
+void PrintTo(const ExtentsCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileFrameExtents : public HostileClient, public testing::WithParamInterface<ExtentsCase> {};
+
+TEST_P(HostileFrameExtents, OnThePanelAreNotBelieved) {
+    const Rect before = geometry(x, panel);
+    set_cardinals(x, panel, "_NET_FRAME_EXTENTS", GetParam().extents);
+    wait_handled(panel);
+    EXPECT_TRUE(program.running());
+    set_resources(x, "Xft.dpi:\t144\n");
+    const Rect want{before.x, before.y, 512, 98};  // the panel's client area at 144 ppi, where it was
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, panel) == want; }, 3000ms))
+        << "the panel's client area is " << to_string(geometry(x, panel)) << ", not " << to_string(want);
+    const Rect r = geometry(x, ruler);
+    EXPECT_EQ(wm_name(x, ruler), ruler_title(r.width, r.height));
+    // Back at the desktop's usual density for the tests after this one.
+    set_resources(x, "Xft.dpi:\t96\n");
+    wait_until(x, [&] { return geometry(x, panel).width == 341; }, 3000ms);
+}
+
+const ExtentsCase kHostileExtents[] = {
+    {"LargestIntOnTheLeft", {2147483647, 0, 0, 0}},
+    {"TallerThanTheScreen", {0, 0, 5000, 0}},
+    {"BelowZero", {-1, 0, 20, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileFrameExtents, testing::ValuesIn(kHostileExtents),
+                         [](const testing::TestParamInfo<ExtentsCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace orv::x11
