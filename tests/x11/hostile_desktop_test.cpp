@@ -234,6 +234,31 @@ TEST_F(HostileClient, ASyntheticConfigureNotifyLeavesTheTitleTrue) {
         << wm_name(x, ruler).value_or("(no title)");
 }
 
+// A sync request another client sends asking for a value at the 64-bit counter's end, for
+// the extended counter: not believed, and the resizes after it are drawn and told as ever
+// (the frame counter's next even value overflowed from it).
+TEST_F(HostileClient, ASyncRequestForTheCountersEndIsNotBelieved) {
+    const Rect before = geometry(x, ruler);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = ruler;
+    e.xclient.message_type = x.atom("WM_PROTOCOLS");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(x.atom("_NET_WM_SYNC_REQUEST"));
+    e.xclient.data.l[1] = CurrentTime;
+    e.xclient.data.l[2] = long(0xFFFFFFFFu);  // the value's low half,
+    e.xclient.data.l[3] = 0x7FFFFFFF;          // and its high half: the largest there is
+    e.xclient.data.l[4] = 1;                   // for the extended counter
+    XSendEvent(x.display(), ruler, False, NoEventMask, &e);
+    wait_handled(ruler);
+    for (int w : {517, 518, 519}) {
+        move_resize(x, ruler, {before.x, before.y, w, 333});
+        EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(w, 333); }, 3000ms))
+            << wm_name(x, ruler).value_or("(no title)");
+    }
+    EXPECT_TRUE(program.running());
+}
+
 // _NET_FRAME_EXTENTS set on the panel by another client: extents no frame on this screen
 // can have are not believed. A density change then lays the panel out again from where
 // the form has it, which extents believed would have moved (and whose arithmetic, with

@@ -48,6 +48,9 @@ constexpr std::array<int, 4> kEstimatedExtents{1, 1, 20, 1};  // left, right, to
 
 constexpr long kMoveResizeCancel = 11;  // _NET_WM_MOVERESIZE's direction that ends one
 constexpr long kStateAdd = 1;           // _NET_WM_STATE's action
+// The largest sync counter value believed: the frame counter goes on from it in steps of one
+// and two, far from the 64-bit counter's end.
+constexpr std::int64_t kLargestSyncValue = std::int64_t(1) << 62;
 
 // _NET_WM_MOVERESIZE's direction for a grip of the frame.
 long MoveResizeDirection(FrameGrip grip) {
@@ -552,8 +555,12 @@ void FormWindow::OnProtocol(const XClientMessageEvent& e) {
         SendToWindowManager(x11::Root(), e.message_type, {l[0], l[1], l[2], l[3], l[4]});
     } else if (protocol == a.net_wm_sync_request && sync_counter_) {
         // The counter takes this value once the configure that follows is drawn; the
-        // extended one where the window manager says it waits on that one.
-        sync_wanted_ = CounterValue(e.data.l[2], e.data.l[3]);
+        // extended one where the window manager says it waits on that one. Any client can
+        // send the request: a value no window manager counts to (below 0, or near the
+        // counter's end, where the frame counter's steps would overflow) is not believed.
+        const std::int64_t wanted = CounterValue(e.data.l[2], e.data.l[3]);
+        if (wanted < 0 || wanted > kLargestSyncValue) return;
+        sync_wanted_ = wanted;
         sync_extended_ = e.data.l[4] != 0;
         sync_pending_ = true;
         configured_since_sync_ = false;
