@@ -161,7 +161,7 @@ public:
     virtual void FocusChanged(bool focused) = 0;
     virtual void CloseRequested() = 0;
     // The user or the window manager minimised the window, or restored it.
-    virtual void MinimisedChanged(bool minimised) = 0;
+    virtual void MinimizedChanged(bool minimized) = 0;
     // The size limits the window system is about to apply; true when the form answered,
     // and then no other handling adds to its answer.
     virtual bool QuerySizeLimits(SizeLimits& limits) = 0;
@@ -197,7 +197,7 @@ public:
     virtual void Hide() = 0;
     // Minimize minimises a shown window and Restore brings back a minimised one; each does
     // nothing otherwise. A window without a taskbar entry may leave the screen instead (X11),
-    // since it has no entry to come back from. Reported through MinimisedChanged.
+    // since it has no entry to come back from. Reported through MinimizedChanged.
     virtual void Minimize() = 0;
     virtual void Restore() = 0;
     // The child that takes the keyboard whenever the window is activated, where the window
@@ -319,7 +319,7 @@ protected:
     ~TrackBarEvents() = default;
 };
 
-enum class SystemColour { ButtonFace, WindowText };
+enum class SystemColorRole { ButtonFace, WindowText };
 
 // The application as a whole, as the window system knows it: its title, and the class its
 // own window is of where it has one (see WindowSystemTraits).
@@ -360,7 +360,7 @@ int ScreenHeight();
 Bounds WorkArea();                      // of the primary monitor: the screen less the taskbar
 Bounds MonitorAt(int x, int y);         // the monitor showing that point; the primary where none does
 int PixelsPerInchAt(int x, int y);      // the density of the monitor showing that point (96 at 100 %)
-std::uint32_t SystemColor(SystemColour colour);  // 0x00RRGGBB
+std::uint32_t SystemColor(SystemColorRole role);  // 0x00RRGGBB
 std::string ExecutableTitle();          // the file name the program was started as, without extension
 // Data embedded in the program under a form's class name ("TForm1"), empty when missing.
 std::string_view Resource(const std::string& name);

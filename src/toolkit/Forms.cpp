@@ -440,7 +440,7 @@ void TForm::FocusChanged(bool focused) {
 
 void TForm::CloseRequested() { Close(); }
 
-void TForm::MinimisedChanged(bool minimised) { Application->FormMinimised(*this, minimised); }
+void TForm::MinimizedChanged(bool minimised) { Application->FormMinimised(*this, minimised); }
 
 void TForm::FollowApplication(bool minimised) {
     if (!visible_ || !window_) return;

@@ -184,7 +184,7 @@ private:
     void Wheel(int x, int y, int notches) override;
     void FocusChanged(bool focused) override;
     void CloseRequested() override;
-    void MinimisedChanged(bool minimised) override;
+    void MinimizedChanged(bool minimised) override;
     bool QuerySizeLimits(backend::SizeLimits& limits) override;
     void SizeForDensity(int pixels_per_inch, int& width, int& height) override;
     void DensityChanged(int pixels_per_inch, const backend::Bounds& suggested) override;

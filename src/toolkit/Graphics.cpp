@@ -12,8 +12,8 @@ bool IsKnownColor(TColor color) {
 }
 
 std::uint32_t ColorToRgb(TColor color) {
-    if (color == clBtnFace) return backend::SystemColor(backend::SystemColour::ButtonFace);
-    if (color == clWindowText) return backend::SystemColor(backend::SystemColour::WindowText);
+    if (color == clBtnFace) return backend::SystemColor(backend::SystemColorRole::ButtonFace);
+    if (color == clWindowText) return backend::SystemColor(backend::SystemColorRole::WindowText);
     const auto bgr = std::uint32_t(color);
     return ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff);
 }

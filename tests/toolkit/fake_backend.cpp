@@ -154,7 +154,7 @@ void FakeWindow::Restore() {
 
 void FakeWindow::UserMinimises(bool minimise) {
     minimized = minimise;
-    events.MinimisedChanged(minimise);
+    events.MinimizedChanged(minimise);
 }
 
 raster::PixelBuffer FakeWindow::Paint() {
@@ -235,7 +235,7 @@ int ScreenHeight() { return desktop().screen_height; }
 Bounds WorkArea() { return desktop().work_area; }
 Bounds MonitorAt(int, int) { return {0, 0, desktop().screen_width, desktop().screen_height}; }
 int PixelsPerInchAt(int, int) { return desktop().pixels_per_inch; }
-std::uint32_t SystemColor(SystemColour colour) { return colour == SystemColour::ButtonFace ? 0xf0f0f0 : 0x000000; }
+std::uint32_t SystemColor(SystemColorRole role) { return role == SystemColorRole::ButtonFace ? 0xf0f0f0 : 0x000000; }
 std::string ExecutableTitle() { return "Orvanthelix"; }
 
 std::string_view Resource(const std::string& name) {

@@ -143,8 +143,8 @@ int PixelsPerInchAt(int x, int y) {
     return density > 0 ? density : 96;
 }
 
-std::uint32_t SystemColor(SystemColour colour) {
-    const COLORREF c = GetSysColor(colour == SystemColour::ButtonFace ? COLOR_BTNFACE : COLOR_WINDOWTEXT);
+std::uint32_t SystemColor(SystemColorRole role) {
+    const COLORREF c = GetSysColor(role == SystemColorRole::ButtonFace ? COLOR_BTNFACE : COLOR_WINDOWTEXT);
     return std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
 }
 

@@ -281,7 +281,7 @@ void FormWindow::ReportMinimised(WPARAM size_type) {
     if (minimised == minimised_ || (size_type != SIZE_MINIMIZED && size_type != SIZE_RESTORED && size_type != SIZE_MAXIMIZED))
         return;
     minimised_ = minimised;
-    events_.MinimisedChanged(minimised);
+    events_.MinimizedChanged(minimised);
 }
 
 void FormWindow::ReportBounds() {

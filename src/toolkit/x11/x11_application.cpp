@@ -506,7 +506,7 @@ Bounds WorkArea() {
 int PixelsPerInchAt(int, int) { return Holdings().pixels_per_inch; }
 
 // The classic Windows face and text colours, which the artwork and the layout are made for.
-std::uint32_t SystemColor(SystemColour colour) { return colour == SystemColour::ButtonFace ? 0xF0F0F0 : 0x000000; }
+std::uint32_t SystemColor(SystemColorRole role) { return role == SystemColorRole::ButtonFace ? 0xF0F0F0 : 0x000000; }
 
 // The name the program was started as (argv[0] without its folder), as Win32 takes the
 // executable's file name.

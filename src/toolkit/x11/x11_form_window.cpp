@@ -642,10 +642,10 @@ void FormWindow::FollowMinimisedState() {
     const bool normal = !wm_state.empty() && wm_state[0] == NormalState;
     if (!minimised_ && (iconic || (hidden && normal))) {
         minimised_ = true;
-        events_.MinimisedChanged(true);
+        events_.MinimizedChanged(true);
     } else if (minimised_ && normal && !hidden) {
         minimised_ = false;
-        events_.MinimisedChanged(false);
+        events_.MinimizedChanged(false);
     }
 }
 
