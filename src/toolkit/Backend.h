@@ -1,7 +1,9 @@
 // The seam between the toolkit and a window system. Everything the toolkit needs from the
 // platform goes through these calls, in the toolkit's own vocabulary: bounds in screen
 // pixels, the component library's virtual-key codes (Messages.h) and modifier keys, named
-// system colours, a typed record for size limits and window styles as intentions. Each
+// system colours, a typed record for size limits, window styles as intentions, and pointer
+// events and requests for the frame the toolkit draws where the window system has none it
+// can measure (X11's translucent ruler; see drawn/drawn_frame.h). Each
 // backend translates from its own events into these and reports back through
 // WindowEvents; the backend reports and carries out, the toolkit decides. A report may
 // come at once (Win32 answers a move before the call returns) or later and different (an
@@ -207,12 +209,12 @@ public:
     virtual void Invalidate() = 0;
 
     // For a frame the toolkit draws (FrameOwner::Toolkit), which a window system that frames
-    // every window itself (Win32) never has: the pointer's look over the window; the window
-    // manager's move or size of the window from `grip`, following the pointer from where the
-    // button went down (`press`); its cancel, where the
-    // button came up before the window manager took the pointer; and every pointer event
-    // to this window, for the toolkit's own move or size, until released (false when the
-    // window system refused the pointer).
+    // every window itself (Win32) never has, so these do nothing there: the pointer's look
+    // over the window; the window manager's move or size of the window from `grip`,
+    // following the pointer from where the button went down (`press`); its cancel, where
+    // the button came up before the window manager took the pointer; and every pointer
+    // event to this window, for the toolkit's own move or size, until released (false when
+    // the window system refused the pointer).
     virtual void SetPointerShape(PointerShape) {}
     virtual SystemDrag BeginSystemDrag(FrameGrip, const PointerEvent& /*press*/) {
         return SystemDrag::Unavailable;
@@ -223,13 +225,14 @@ public:
 };
 
 // A control inside a form window: a native one (the window system draws it and gives it
-// its input itself) or one the toolkit draws into the form's pixel buffer and feeds the
-// form's input to. The input calls and Draw do nothing for a native control.
+// its input itself) or one the toolkit draws into the client part of the form's picture and
+// feeds the form's input to, in client coordinates. The input calls and Draw do nothing for
+// a native control.
 class ChildWindow {
 public:
     virtual ~ChildWindow() = default;
     virtual void SetBounds(const Bounds& bounds) = 0;  // in the parent's client coordinates
-    virtual void Draw(const raster::Surface&) {}  // in the parent's client coordinates
+    virtual void Draw(const raster::Surface&) {}
     virtual void PointerDown(int /*x*/, int /*y*/) {}
     virtual void PointerUp(int /*x*/, int /*y*/) {}
     virtual void PointerMoved(int /*x*/, int /*y*/) {}
