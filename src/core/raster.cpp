@@ -24,6 +24,14 @@ constexpr int kFractionBits = 7;
 constexpr int kRowRound = 1 << (kFractionBits - 1);
 constexpr int kPairBits = 14;  // the two weights of a pair tap sum to 1 << kPairBits
 
+// Sizes a scratch vector for n items. What it held is not kept; far more room than needed
+// (left by a much larger window or draw) goes back, and so does the old room when it must
+// grow, so that a large size once met is not held for the rest of the run, nor twice at once.
+template <class Vector> void size_scratch(Vector& v, std::size_t n) {
+    if (n > v.capacity() || v.capacity() / 4 > n + 1024) Vector().swap(v);
+    v.resize(n);
+}
+
 // Taps that mix two source pixels (or rows), first and first + 1, always inside the source
 // (first + 1 may be the padding pixel, with weight 0): the second weighs w and the first
 // (1 << bits) - w. lay(words, w0, w1) writes an output pixel's `words` weight words in the
@@ -31,8 +39,8 @@ constexpr int kPairBits = 14;  // the two weights of a pair tap sum to 1 << kPai
 template <class Samples, class Taps, class Lay>
 void make_taps(const Samples& samples, int source, int bits, std::size_t words, Taps& taps, Lay&& lay) {
     const std::uint32_t one = 1u << bits;
-    taps.first.resize(samples.size());
-    taps.weight.resize(samples.size() * words);
+    size_scratch(taps.first, samples.size());
+    size_scratch(taps.weight, samples.size() * words);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         int first = samples[i].first;
         std::uint32_t w = (samples[i].frac + (1u << (15 - bits))) >> (16 - bits);
@@ -287,10 +295,11 @@ std::vector<std::uint32_t> halve(const std::uint32_t* src, int w, int h) {
 
 }  // namespace
 
+// A buffer is drawn afresh after every change of size, so what it held is not kept.
 void PixelBuffer::resize(int w, int h) {
     width = w;
     height = h;
-    pixels.resize(std::size_t(w) * std::size_t(h));
+    size_scratch(pixels, std::size_t(w) * std::size_t(h));
 }
 
 Rect fit_rect(int picture_width, int picture_height, int area_width, int area_height) {
@@ -343,7 +352,7 @@ ScaledPicture::ScaledPicture(const png::Image& picture) {
 // same amount from one pixel to the next, so Q is stepped with its remainder: exact integer
 // arithmetic, and no division per pixel.
 void ScaledPicture::make_samples(int source, int dest, std::vector<Sample>& out) {
-    out.resize(std::size_t(dest));
+    size_scratch(out, std::size_t(dest));
     const long long den = 2LL * dest, step = 2LL * source * 65536;
     const long long step_q = step / den, step_r = step % den;
     const long long p0 = (static_cast<long long>(source) - dest) * 65536 + dest;
@@ -410,7 +419,7 @@ void ScaledPicture::draw(const Surface& target, Rect dest) {
     // A square picture drawn square (as it is fitted) samples both axes alike.
     const bool same_axes = level.width == level.height && width == height;
     if (!same_axes) make_samples(level.width, width, columns_);
-    row_.resize(std::size_t(width));
+    size_scratch(row_, std::size_t(width));
     // A vertical reduction mixes source rows first, so that the horizontal pass, which gathers
     // and costs more per pixel, runs once per output row rather than once per source row.
     if (height < level.height) scale_down_first(level, same_axes ? down_ : columns_, rows);
@@ -423,7 +432,7 @@ void ScaledPicture::scale_across_first(const Level& level, const std::vector<Sam
     // The horizontal pass makes each source row once, when the vertical pass first needs it,
     // into one of two slots: row r in slot r % 2, as the rows a tap reads only move forward.
     const std::size_t lanes = std::size_t(width) * 4;
-    ring_.resize(lanes * 2);
+    size_scratch(ring_, lanes * 2);
     int made[2] = {-1, -1};
     auto scaled_across = [&](int r) {
         std::uint16_t* slot = ring_.data() + std::size_t(r % 2) * lanes;
@@ -445,7 +454,7 @@ void ScaledPicture::scale_down_first(const Level& level, const std::vector<Sampl
     const int width = rows.dest.width();
     make_column_taps(down_, level.height, mix_);
     make_pair_taps(columns, level.width, across_);
-    mixed_.resize((std::size_t(level.width) + 1) * 4);  // one pixel more, for the pair taps' reads
+    size_scratch(mixed_, (std::size_t(level.width) + 1) * 4);  // one pixel more, for the pair taps' reads
     auto source_row = [&](int r) { return level.pixels.data() + std::size_t(r) * std::size_t(level.width); };
     rows.each(row_, [&](int y, std::uint32_t* blend_to) {
         const std::size_t k = std::size_t(y);

@@ -45,7 +45,7 @@ struct PixelBuffer {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // width * height, rows top to bottom
 
-    void resize(int w, int h);
+    void resize(int w, int h);  // keeps none of the pixels it held
     Surface surface() { return {pixels.data(), width, 0, 0, {0, 0, width, height}}; }
     operator Surface() { return surface(); }
 };

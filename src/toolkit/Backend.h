@@ -142,8 +142,11 @@ public:
     // The window's outer rectangle and the size of its content area (Window::GetContentSize)
     // as the window system now has them.
     virtual void BoundsChanged(const Bounds& outer, int content_width, int content_height) = 0;
-    // The form's picture of the content area, for the backend to show.
-    virtual void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) = 0;
+    // The form's picture of `area`, the part of the content area to show (what of it lies
+    // on the screen, in content coordinates), handed to `blit`: the buffer covers exactly
+    // that part, its first pixel at area's top-left corner. So what painting costs follows
+    // the screen's size, whatever the window's.
+    virtual void Paint(const raster::Rect& area, const std::function<void(const raster::PixelBuffer&)>& blit) = 0;
     // A key pressed or released in the window or, from_child, in one of its native
     // controls, before the control sees it. `key` is a virtual-key code; a form that sets
     // it to 0 has swallowed the key: neither the control nor the window system's default

@@ -344,19 +344,23 @@ void TForm::DensityChanged(int pixels_per_inch, const backend::Bounds& suggested
     Realign();
 }
 
-// One picture of the whole content area: the client area (face colour, then the children)
-// and, where the toolkit draws it, the frame round it; each part drawn again only when it
-// changed, so a repaint at an unchanged size is only the blit.
-void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
-    if (content_width_ <= 0 || content_height_ <= 0) return;
-    if (picture_.width != content_width_ || picture_.height != content_height_) {
-        picture_.resize(content_width_, content_height_);
+// One picture of the part of the content area asked for: the client area (face colour, then
+// the children) and, where the toolkit draws it, the frame round it, each drawn where it
+// lies in the content area and clipped to the part; each drawn again only when it changed,
+// so a repaint of an unchanged window is only the blit.
+void TForm::Paint(const raster::Rect& asked, const std::function<void(const raster::PixelBuffer&)>& blit) {
+    const raster::Rect area = raster::intersect(asked, {0, 0, content_width_, content_height_});
+    if (area.empty()) return;
+    if (area != picture_area_ || picture_.width != area.width() || picture_.height != area.height()) {
+        picture_.resize(area.width(), area.height());
+        picture_area_ = area;
         client_drawn_ = frame_drawn_ = false;
     }
+    // The content area's coordinates, on the buffer that holds the part.
+    const raster::Surface content{picture_.pixels.data(), picture_.width, -area.left, -area.top, area};
     if (!client_drawn_) {
         const raster::Surface client =
-            frame_ ? picture_.surface().part(frame_->Metrics().ClientRect(content_width_, content_height_))
-                   : picture_.surface();
+            frame_ ? content.part(frame_->Metrics().ClientRect(content_width_, content_height_)) : content;
         raster::fill(client, {0, 0, client_width_, client_height_}, ColorToRgb(Color));
         // A control that fails to draw is reported once, and the rest of the form is drawn
         // and shown: the window system's paint is always answered.
@@ -364,7 +368,7 @@ void TForm::Paint(const std::function<void(const raster::PixelBuffer&)>& blit) {
         client_drawn_ = true;
     }
     if (frame_ && !frame_drawn_) {
-        drawn::DrawFrame(picture_, frame_->Metrics(), content_width_, content_height_, caption_,
+        drawn::DrawFrame(content, frame_->Metrics(), content_width_, content_height_, caption_,
                          backend::TextForDrawing());
         frame_drawn_ = true;
     }

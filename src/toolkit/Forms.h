@@ -175,7 +175,7 @@ private:
 
     // backend::WindowEvents
     void BoundsChanged(const backend::Bounds& outer, int content_width, int content_height) override;
-    void Paint(const std::function<void(const raster::PixelBuffer&)>& blit) override;
+    void Paint(const raster::Rect& area, const std::function<void(const raster::PixelBuffer&)>& blit) override;
     void KeyDown(std::uint16_t& key, TShiftState shift, bool from_child) override;
     void KeyUp(std::uint16_t& key, TShiftState shift, bool from_child) override;
     void PointerDown(const backend::PointerEvent& e) override;
@@ -213,8 +213,10 @@ private:
     std::unique_ptr<backend::Window> window_;
     std::unique_ptr<drawn::Frame> frame_;  // where the toolkit draws the window's frame
     std::vector<TControl*> controls_;
-    // The window's picture: its content area, the frame the toolkit draws included.
+    // The window's picture: the part of its content area last painted (picture_area_), the
+    // frame the toolkit draws included.
     raster::PixelBuffer picture_;
+    raster::Rect picture_area_;
     bool client_drawn_ = false, frame_drawn_ = false;
     std::map<std::string, THandler> handlers_;
     std::map<std::string, std::function<bool(TComponent*)>> fields_;

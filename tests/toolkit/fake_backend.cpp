@@ -158,8 +158,14 @@ void FakeWindow::UserMinimises(bool minimise) {
 }
 
 raster::PixelBuffer FakeWindow::Paint() {
+    int width = 0, height = 0;
+    GetContentSize(width, height);
+    return Paint({0, 0, width, height});
+}
+
+raster::PixelBuffer FakeWindow::Paint(const raster::Rect& area) {
     raster::PixelBuffer copy;
-    events.Paint([&copy](const raster::PixelBuffer& b) { copy = b; });
+    events.Paint(area, [&copy](const raster::PixelBuffer& b) { copy = b; });
     return copy;
 }
 

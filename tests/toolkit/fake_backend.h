@@ -93,7 +93,8 @@ struct FakeWindow : backend::Window {
     // The user drags the window onto a monitor of another density: the system asks the
     // size for it, then proposes `suggested` moved there at that size.
     void MoveToDensity(int pixels_per_inch, const backend::Bounds& suggested);
-    raster::PixelBuffer Paint();
+    raster::PixelBuffer Paint();                         // the whole content area
+    raster::PixelBuffer Paint(const raster::Rect& area);  // a part of it, as a screen shows it
 
     void Report();
 

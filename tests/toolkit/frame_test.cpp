@@ -122,6 +122,37 @@ TEST(RulerFrame, IsPaintedRoundTheClientAreaInTheWindowsOnePicture) {
     });
 }
 
+// Where only part of the window lies on the screen, only that part is painted, and it is
+// that part of the whole picture: the frame and the picture anchored at the window's corner.
+TEST(RulerFrame, APartOfTheWindowIsPaintedAsThatPartOfTheWhole) {
+    RunOnX11(orv::backend::SystemDrag::Started, [](FakeWindow& ruler) {
+        const orv::raster::PixelBuffer whole = ruler.Paint();
+        const orv::raster::Rect parts[] = {
+            {0, 0, 960, 540}, {300, 0, 960, 540}, {0, 200, 500, 540}, {100, 10, 101, 11}, {950, 530, 2000, 2000},
+        };
+        for (const orv::raster::Rect& part : parts) {
+            const orv::raster::PixelBuffer p = ruler.Paint(part);
+            const orv::raster::Rect in = orv::raster::intersect(part, {0, 0, 960, 540});
+            ASSERT_EQ(p.width, in.width());
+            ASSERT_EQ(p.height, in.height());
+            int differ = 0;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    differ += p.pixels[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] !=
+                              whole.pixels[std::size_t(y + in.top) * 960 + std::size_t(x + in.left)];
+            EXPECT_EQ(differ, 0) << "pixels unlike the whole's in " << in.left << "," << in.top << " " << in.width()
+                                 << "x" << in.height();
+        }
+        EXPECT_EQ(ruler.Paint({2000, 0, 2100, 100}).width, 0) << "nothing of the window there: nothing painted";
+        // A window far larger than any screen costs only what is shown of it.
+        ruler.SetBounds({0, 0, 32767, 32767});
+        EXPECT_EQ(Form1->Caption(), "Orvanthelix: 32767/32767 px");
+        const orv::raster::PixelBuffer shown = ruler.Paint({0, 0, 1920, 1080});
+        EXPECT_EQ(shown.pixels.size(), std::size_t(1920) * 1080);
+        EXPECT_EQ(shown.pixels[std::size_t(500) * 1920 + 2], 0xD4D0C8u) << "the left border, at the window's edge";
+    });
+}
+
 TEST(RulerFrame, AClickOrASmallTremorMovesNothing) {
     RunOnX11(orv::backend::SystemDrag::Started, [](FakeWindow& ruler) {
         ruler.Press(300, 10);  // the title bar

@@ -13,6 +13,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -232,6 +233,37 @@ TEST_F(HostileClient, ASyntheticConfigureNotifyLeavesTheTitleTrue) {
     move_resize(x, ruler, {before.x, before.y, 517, 333});
     EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(517, 333); }, 3000ms))
         << wm_name(x, ruler).value_or("(no title)");
+}
+
+// A figure of /proc/PID/status, in kilobytes ("VmRSS", "VmHWM"); 0 when it is not there.
+long status_kb(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return 0;
+}
+
+// Another client (or a window manager, or a maximise on a huge screen) sizes the ruler far
+// beyond the screen, then back: the program paints only what lies on the screen, so what
+// it holds grows by less than the screen's worth of pixels, and the title follows the last
+// size at once. The drawing of the largest size is the program's, the peak its whole run's.
+TEST_F(HostileClient, ASizeFarBeyondTheScreenCostsNoMoreThanTheScreen) {
+    const Rect before = geometry(x, ruler), screen = screen_rect(x);
+    wait_handled(ruler);
+    const long resident = status_kb(program.pid(), "VmRSS");
+    move_resize(x, ruler, {before.x, before.y, 32767, 32767});
+    EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(32767, 32767); }, 5000ms))
+        << wm_name(x, ruler).value_or("(no title)") << " at " << to_string(geometry(x, ruler));
+    wait_handled(ruler);
+    for (int w = 1000; w < 1010; ++w) move_resize(x, ruler, {before.x, before.y, w, 30000});  // a storm
+    move_resize(x, ruler, {before.x, before.y, 701, 401});
+    EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(701, 401); }, 1000ms))
+        << wm_name(x, ruler).value_or("(no title)");
+    wait_handled(ruler);
+    const long peak = status_kb(program.pid(), "VmHWM"), screen_kb = long(screen.width) * screen.height * 4 / 1024;
+    EXPECT_LT(peak - resident, screen_kb) << "kilobytes beyond the resident set before, against the screen's "
+                                          << screen_kb;
+    EXPECT_TRUE(program.running());
 }
 
 // A sync request another client sends asking for a value at the 64-bit counter's end, for

@@ -305,7 +305,9 @@ void FormWindow::ReportSizeLimits(MINMAXINFO& info, bool& handled) {
 void FormWindow::Paint() {
     const PaintScope paint(hwnd_);
     const HDC dc = paint.dc();
-    events_.Paint([dc](const raster::PixelBuffer& buffer) {
+    int width = 0, height = 0;
+    GetContentSize(width, height);
+    events_.Paint({0, 0, width, height}, [dc](const raster::PixelBuffer& buffer) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = buffer.width;

@@ -114,6 +114,18 @@ vcl::TShiftState Shift(unsigned state) {
     return shift;
 }
 
+// Resizes that come in a storm (another client's, a window manager's) are taken one at a
+// time only while nothing follows: a notice of this window's size followed at once by
+// another that tells as much is passed over, so that the last one wins fast. Only notices
+// next to each other in the queue, so that none moves past a sync request between them.
+bool FollowedAtOnceByAnother(const XConfigureEvent& e) {
+    if (XEventsQueued(e.display, QueuedAlready) == 0) return false;
+    XEvent next;
+    XPeekEvent(e.display, &next);
+    return next.type == ConfigureNotify && next.xconfigure.window == e.window &&
+           (!next.xconfigure.send_event || e.send_event);
+}
+
 // Without Xkb's detectable auto-repeat (a server without it, or a repeat that began before
 // it was asked for), the X server auto-repeats a held key as release-press pairs with one
 // time stamp; such a release is not the user's.
@@ -222,6 +234,7 @@ private:
     void EndFrame();
     void UpdateSyncCounter();
     void Report();
+    raster::Rect OnScreen() const;
     // What the window manager adds around the window: estimated until it says, and for a
     // window whose frame the toolkit draws none, unless the window manager frames it anyway.
     std::array<int, 4> Extents() const { return extents_; }
@@ -485,7 +498,7 @@ void FormWindow::Handle(const XEvent& e) {
             if (e.xexpose.count == 0) dirty_ = true;
             break;
         case ConfigureNotify:
-            OnConfigure(e.xconfigure);
+            if (!FollowedAtOnceByAnother(e.xconfigure)) OnConfigure(e.xconfigure);
             break;
         case PropertyNotify:
             OnProperty(e.xproperty);
@@ -749,11 +762,22 @@ void FormWindow::ReleasePointer(std::uint32_t time) {
     XFlush(Connection());
 }
 
+// The part of the window that lies on the screen (the root), in the window's coordinates:
+// all that is painted, however large another client or the window manager makes it.
+raster::Rect FormWindow::OnScreen() const {
+    Display* d = Connection();
+    const long long root_width = DisplayWidth(d, DefaultScreen(d)), root_height = DisplayHeight(d, DefaultScreen(d));
+    const auto clamped = [](long long v, long long hi) { return int(std::clamp<long long>(v, 0, hi)); };
+    return {clamped(-(long long)x_, width_), clamped(-(long long)y_, height_), clamped(root_width - x_, width_),
+            clamped(root_height - y_, height_)};
+}
+
 void FormWindow::PaintIfNeeded() {
     if (dirty_) {
         dirty_ = false;
         BeginFrame();
-        events_.Paint([this](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, 0, 0); });
+        const raster::Rect area = OnScreen();
+        events_.Paint(area, [&](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, area.left, area.top); });
         EndFrame();
         if (mapped_ && std::exchange(opacity_after_paint_, false)) {
             ReassertOpacity();
