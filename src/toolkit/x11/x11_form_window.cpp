@@ -635,12 +635,7 @@ void FormWindow::PlaceAgainIfMoved() {
     if (style_.resizable && (now.width != placed_.width || now.height != placed_.height)) {
         SetBounds(placed_);
     } else if (now.left != placed_.left || now.top != placed_.top) {
-        // A window manager that takes the position asked for as the window's own, not its
-        // frame's (i3 ignores the north-west gravity), puts the frame up and left of it by
-        // the frame's left and top: then it is asked that much further on.
-        const auto [l, r, t, b] = Extents();
-        const bool as_own = (l || t) && now.left == placed_.left - l && now.top == placed_.top - t;
-        XMoveWindow(Connection(), window_, placed_.left + (as_own ? l : 0), placed_.top + (as_own ? t : 0));
+        XMoveWindow(Connection(), window_, placed_.left, placed_.top);
     }
 }
 
