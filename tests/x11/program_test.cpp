@@ -24,6 +24,7 @@
 #include "driver/input.h"
 #include "driver/process.h"
 #include "driver/screen.h"
+#include "desktop_client.h"
 #include "driver/windows.h"
 #include "peer.h"
 #include "window_managers.h"
@@ -639,6 +640,22 @@ TEST_F(ProgramTest, OnAComposedScreenTheRulerBlendsWithWhatIsBehindIt) {
 }
 
 // Without an X server to talk to, a plain message and exit code 1.
+// With no window manager to publish a work area (or with one that keeps its docks out of the
+// clients it lists, as i3 does), the program finds the docks' struts in the window tree
+// itself: a 40-pixel bar along the bottom of a 1920 x 1080 screen leaves the ruler at 480,250.
+TEST(ProgramWithoutAWorkArea, FindsTheDocksStrutsInTheWindowTree) {
+    Connection x;
+    const Window bar = XCreateSimpleWindow(x.display(), x.root(), 0, 1040, 1920, 40, 0, 0, 0x808080);
+    set_cardinals(x, bar, "_NET_WM_STRUT_PARTIAL", {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+    XMapWindow(x.display(), bar);
+    XSync(x.display(), False);
+    Process program{{program_path()}};
+    const Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
+    EXPECT_EQ(geometry(x, ruler), (Rect{480, 250, 960, 540}));
+    program.kill();
+    XDestroyWindow(x.display(), bar);
+}
+
 TEST(ProgramWithoutDisplay, SaysSoAndExitsWithOne) {
     const std::string command = "env -u DISPLAY '" + program_path() + "' 2>&1";
     FILE* out = popen(command.c_str(), "r");

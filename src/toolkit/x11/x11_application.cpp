@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -222,16 +223,39 @@ Bounds Primary() {
 // The struts of every managed window that reserves a screen edge, as docks and panels do.
 // A window listed may be gone by the time it is read: it then reserves nothing. One item
 // more than a strut holds is asked for, so that a longer property is seen and refused.
-std::vector<Strut> DockStruts() {
+// The windows the window manager lists, or, where asked, also those of the tree's top two
+// levels (the root's children and theirs: a window manager's frames and what they hold),
+// for one that keeps its docks out of its list (i3).
+std::vector<::Window> StrutCandidates(bool search_tree) {
     Display* display = Connection();
+    const ::Window root = DefaultRootWindow(display);
+    std::vector<::Window> windows;
+    for (long client : GetLongs(root, GetAtoms().net_client_list, XA_WINDOW, 4096)) windows.push_back(::Window(client));
+    if (!search_tree) return windows;
+    const auto children = [&](::Window parent) {
+        ::Window r = 0, p = 0, *list = nullptr;
+        unsigned count = 0;
+        std::vector<::Window> found;
+        if (XQueryTree(display, parent, &r, &p, &list, &count) && list) found.assign(list, list + count);
+        if (list) XFree(list);
+        return found;
+    };
+    for (::Window top : children(root)) {
+        windows.push_back(top);
+        for (::Window inner : children(top)) windows.push_back(inner);
+    }
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    return windows;
+}
+
+std::vector<Strut> DockStruts(bool search_tree) {
     const Atoms& atoms = GetAtoms();
     std::vector<Strut> struts;
-    const ::Window root = DefaultRootWindow(display);
     ErrorTrap trap(Expected::AnotherClientsWindowGone);
-    for (long client : GetLongs(root, atoms.net_client_list, XA_WINDOW, 4096)) {
-        std::optional<Strut> s =
-            StrutFromValues(GetLongs(::Window(client), atoms.net_wm_strut_partial, XA_CARDINAL, 13), RootBounds());
-        if (!s) s = StrutFromValues(GetLongs(::Window(client), atoms.net_wm_strut, XA_CARDINAL, 5), RootBounds());
+    for (::Window w : StrutCandidates(search_tree)) {
+        std::optional<Strut> s = StrutFromValues(GetLongs(w, atoms.net_wm_strut_partial, XA_CARDINAL, 13), RootBounds());
+        if (!s) s = StrutFromValues(GetLongs(w, atoms.net_wm_strut, XA_CARDINAL, 5), RootBounds());
         if (s) struts.push_back(*s);
     }
     return struts;
@@ -503,7 +527,9 @@ Bounds WorkArea() {
         GetLongs(root, XInternAtom(display, per_monitor_name.c_str(), False), XA_CARDINAL, 4 * 64));
     const std::optional<Bounds> net_workarea =
         DesktopWorkArea(GetLongs(root, atoms.net_workarea, XA_CARDINAL, 4 * (desktop + 1)), desktop);
-    return MonitorWorkArea(monitor, per_monitor, net_workarea, DockStruts(), RootBounds());
+    // Where the window manager publishes no work area, its docks may not be in its list either.
+    const bool published = !per_monitor.empty() || net_workarea.has_value();
+    return MonitorWorkArea(monitor, per_monitor, net_workarea, DockStruts(!published), RootBounds());
 }
 
 // Xft.dpi, as desktops set it for scaled screens, else 96; the same on every monitor.

@@ -16,6 +16,7 @@ struct ExpectedError {
 };
 constexpr ExpectedError kExpectedErrors[] = {
     {Expected::AnotherClientsWindowGone, X_GetProperty, BadWindow},
+    {Expected::AnotherClientsWindowGone, X_QueryTree, BadWindow},
     {Expected::FocusWindowUnmapped, X_SetInputFocus, BadMatch},
 };
 

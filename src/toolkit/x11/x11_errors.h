@@ -26,9 +26,9 @@ std::string Describe(const Refusal& refusal);
 // The errors the program provokes knowingly and ignores, each where it may come.
 enum class Expected : unsigned {
     Nothing = 0,
-    // Reading a property of a window another client owns (a dock's struts): the window may
-    // be destroyed between being listed in _NET_CLIENT_LIST and being read, and then
-    // reserves nothing.
+    // Reading a property or the children of a window another client owns (a dock's struts):
+    // the window may be destroyed between being listed (in _NET_CLIENT_LIST, or as a child)
+    // and being read, and then reserves nothing.
     AnotherClientsWindowGone = 1u << 0,
     // Giving the keyboard focus to one of the program's windows when the window manager
     // offers it or a press comes: the window manager may have unmapped the window (to
