@@ -216,6 +216,11 @@ private:
     void SetNormalHints(const Bounds& outer);
     Bounds Latest() const { return placed_since_report_ ? placed_ : GetBounds(); }
     void PlaceAgainIfMoved();
+    // Where the window is asked to go for its frame to be at (left, top): there, by the
+    // north-west gravity, except under a window manager that takes it as the window's own
+    // position (i3), where it is the frame's left and top extents further on.
+    int AskedX(int left) const { return left + (position_is_windows_ ? Extents()[0] : 0); }
+    int AskedY(int top) const { return top + (position_is_windows_ ? Extents()[2] : 0); }
     void Activate();
     void OnMapped();
     void OnConfigure(const XConfigureEvent& e);
@@ -247,6 +252,7 @@ private:
     std::array<int, 4> extents_;
     Bounds placed_;  // the outer bounds the form last asked for
     bool placed_since_report_ = true;  // placed_ is newer than what the server last said
+    bool position_is_windows_ = false;  // the window manager ignores the north-west gravity
     std::optional<long> opacity_;  // _NET_WM_WINDOW_OPACITY, none when opaque
     bool dirty_ = true, shown_ = false, mapped_ = false;
     bool focused_ = false;  // has the keyboard focus, as the server last said
@@ -271,6 +277,8 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
       extents_(style.frame_owner == FrameOwner::Toolkit ? std::array<int, 4>{} : kEstimatedExtents),
       placed_(outer) {
     Display* d = Connection();
+    // i3 places a window where it is asked to go, whatever its gravity, and its frame round it.
+    position_is_windows_ = !SelfFramed() && x11::WindowManagerName() == "i3";
     const auto [l, r, t, b] = Extents();
     x_ = outer.left + l, y_ = outer.top + t;
     width_ = std::max(1, outer.width - l - r), height_ = std::max(1, outer.height - t - b);
@@ -280,7 +288,7 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
     attributes.bit_gravity = NorthWestGravity;
     {
         x11::ErrorTrap trap;
-        window_ = XCreateWindow(d, x11::Root(), outer.left, outer.top, unsigned(width_), unsigned(height_), 0,
+        window_ = XCreateWindow(d, x11::Root(), AskedX(outer.left), AskedY(outer.top), unsigned(width_), unsigned(height_), 0,
                                 CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBitGravity, &attributes);
         gc_ = XCreateGC(d, window_, 0, nullptr);
         trap.Check("cannot create the window " + style.class_name + " and its graphics context");
@@ -402,7 +410,7 @@ void FormWindow::SetBounds(const Bounds& outer) {
     const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
     SetNormalHints(outer);
     // North-west gravity: the position asked for is the frame's, the size the window's own.
-    XMoveResizeWindow(Connection(), window_, outer.left, outer.top, unsigned(width), unsigned(height));
+    XMoveResizeWindow(Connection(), window_, AskedX(outer.left), AskedY(outer.top), unsigned(width), unsigned(height));
     placed_ = outer;
     placed_since_report_ = true;
 }
@@ -635,7 +643,7 @@ void FormWindow::PlaceAgainIfMoved() {
     if (style_.resizable && (now.width != placed_.width || now.height != placed_.height)) {
         SetBounds(placed_);
     } else if (now.left != placed_.left || now.top != placed_.top) {
-        XMoveWindow(Connection(), window_, placed_.left, placed_.top);
+        XMoveWindow(Connection(), window_, AskedX(placed_.left), AskedY(placed_.top));
     }
 }
 
