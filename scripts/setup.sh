@@ -12,6 +12,8 @@ packages=(
   libgtest-dev googletest zlib1g-dev libpng-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb openbox picom x11-utils x11-apps imagemagick xdotool
+  # Reads the clipboard back in the tests, as another program would.
+  xclip
   libx11-dev libxtst-dev libxres-dev libxrandr-dev libxinerama-dev libxext-dev
   # The window managers the native program is tested under, two monitors (Xephyr inside
   # Xvfb) and the D-Bus sessions GNOME's and KDE's run in. Like everything here, kwin-x11

@@ -180,10 +180,33 @@ void TForm::ToClient(int& x, int& y) const {
     y -= frame_->Metrics().ClientTop();
 }
 
+// Within the size limits the user's drags of the frame keep to, as the window system keeps a
+// program's own moves within the limits the form answers.
 void TForm::SetBounds(const backend::Bounds& visible) {
-    bounds_ = visible;
+    backend::SizeLimits::Point min, max;
+    DragLimits(min, max);
+    bounds_ = {visible.left, visible.top, std::clamp(visible.width, min.x, max.x),
+               std::clamp(visible.height, min.y, max.y)};
+    if (!window_) return;
+    if (bounds_ != reported_ || !unanswered_.empty()) NoteRequest(bounds_);
     // Reports back through BoundsChanged, now or later.
-    if (window_) window_->SetBounds(backend::OuterBounds(visible, InvisibleBorders()));
+    window_->SetBounds(backend::OuterBounds(bounds_, InvisibleBorders()));
+}
+
+void TForm::NoteRequest(const backend::Bounds& visible) {
+    if (unanswered_.size() == kMostUnanswered) unanswered_.erase(unanswered_.begin());
+    unanswered_.push_back(visible);
+}
+
+// A report of bounds that were asked for answers that request and every one before it; until
+// the last is answered, the form keeps what it asked for last, which the next step of a held
+// key starts from. Any other report is the window system's own say, and the truth.
+void TForm::TakeReport(const backend::Bounds& visible) {
+    reported_ = visible;
+    const auto answered = std::find(unanswered_.begin(), unanswered_.end(), visible);
+    if (answered == unanswered_.end()) unanswered_.clear();
+    else unanswered_.erase(unanswered_.begin(), answered + 1);
+    if (unanswered_.empty()) bounds_ = visible;
 }
 
 backend::Bounds TForm::VisibleBoundsOf(const backend::Bounds& outer) const {
@@ -289,7 +312,7 @@ bool TForm::BindField(const std::string& name, TComponent* component) const {
 void TForm::BoundsChanged(const backend::Bounds& outer, int content_width, int content_height) {
     const backend::Bounds visible = VisibleBoundsOf(outer);
     const bool resized = visible.width != reported_.width || visible.height != reported_.height;
-    bounds_ = reported_ = visible;
+    TakeReport(visible);
     if (TakeContentSize(content_width, content_height)) Realign();
     if (resized && !loading_ && OnResize) OnResize(this);
 }
