@@ -34,6 +34,18 @@ TEST(ErrorRules, DropOnlyTheExpectedErrorsAndOnlyWhereTheyAreExpected) {
          refusal(10, X_SetInputFocus, BadMatch), false, false},
         {"the focus given to a window gone altogether", Expected::FocusWindowUnmapped,
          refusal(10, X_SetInputFocus, BadWindow), false, true},
+        {"the clipboard's text for a requestor gone", Expected::SelectionRequestorGone,
+         refusal(10, X_ChangeProperty, BadWindow), false, false},
+        {"the clipboard's text into a property that is no atom", Expected::SelectionRequestorGone,
+         refusal(10, X_ChangeProperty, BadAtom), false, false},
+        {"a MULTIPLE request's pairs read from a property that is no atom", Expected::SelectionRequestorGone,
+         refusal(10, X_GetProperty, BadAtom), false, false},
+        {"the answer sent to a requestor gone", Expected::SelectionRequestorGone, refusal(10, X_SendEvent, BadWindow),
+         false, false},
+        {"the server out of memory for the answer", Expected::SelectionRequestorGone,
+         refusal(10, X_ChangeProperty, BadAlloc), false, true},
+        {"a requestor gone, outside the answer's trap", Expected::AnotherClientsWindowGone,
+         refusal(10, X_SendEvent, BadWindow), false, true},
     };
     for (const auto& c : cases) {
         ErrorRules rules;

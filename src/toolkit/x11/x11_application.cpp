@@ -416,6 +416,7 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
 void CloseApplicationWindow() {
     if (!held) return;
     if (Display* display = held->display) {
+        CloseClipboard();
         if (held->leader) XDestroyWindow(display, held->leader);
         XCloseDisplay(display);
     }

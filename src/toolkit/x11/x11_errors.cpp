@@ -17,6 +17,11 @@ struct ExpectedError {
 constexpr ExpectedError kExpectedErrors[] = {
     {Expected::AnotherClientsWindowGone, X_GetProperty, BadWindow},
     {Expected::FocusWindowUnmapped, X_SetInputFocus, BadMatch},
+    {Expected::SelectionRequestorGone, X_GetProperty, BadWindow},
+    {Expected::SelectionRequestorGone, X_GetProperty, BadAtom},
+    {Expected::SelectionRequestorGone, X_ChangeProperty, BadWindow},
+    {Expected::SelectionRequestorGone, X_ChangeProperty, BadAtom},
+    {Expected::SelectionRequestorGone, X_SendEvent, BadWindow},
 };
 
 }  // namespace

@@ -34,6 +34,10 @@ enum class Expected : unsigned {
     // offers it or a press comes: the window manager may have unmapped the window (to
     // minimise it) since, and then it takes no focus.
     FocusWindowUnmapped = 1u << 1,
+    // Answering another client's request for the clipboard's text: its window may be gone,
+    // and the property it names for the answer may be no atom at all; the answer is then
+    // lost, as a request so made deserves.
+    SelectionRequestorGone = 1u << 2,
 };
 
 bool IsExpected(const Refusal& refusal, Expected expected);
