@@ -189,6 +189,7 @@ void TForm::SetBounds(const backend::Bounds& visible) {
                std::clamp(visible.height, min.y, max.y)};
     if (!window_) return;
     if (bounds_ != reported_ || !unanswered_.empty()) NoteRequest(bounds_);
+    asked_since_report_ = true;
     // Reports back through BoundsChanged, now or later.
     window_->SetBounds(backend::OuterBounds(bounds_, InvisibleBorders()));
 }
@@ -200,8 +201,12 @@ void TForm::NoteRequest(const backend::Bounds& visible) {
 
 // A report of bounds that were asked for answers that request and every one before it; until
 // the last is answered, the form keeps what it asked for last, which the next step of a held
-// key starts from. Any other report is the window system's own say, and the truth.
+// key starts from. The same report again with nothing asked since says nothing new (KWin
+// follows each configure with synthetic ones of the same). Any other report is the window
+// system's own say, and the truth.
 void TForm::TakeReport(const backend::Bounds& visible) {
+    const bool asked = std::exchange(asked_since_report_, false);
+    if (visible == reported_ && !asked) return;
     reported_ = visible;
     const auto answered = std::find(unanswered_.begin(), unanswered_.end(), visible);
     if (answered == unanswered_.end()) unanswered_.clear();

@@ -205,6 +205,7 @@ private:
     // A request the window system never answers is forgotten after the newest few.
     std::vector<backend::Bounds> unanswered_;
     static constexpr std::size_t kMostUnanswered = 64;
+    bool asked_since_report_ = false;  // bounds asked of the window since its last report
     int client_width_ = 0, client_height_ = 0;
     int content_width_ = 0, content_height_ = 0;  // as last reported
     TControl* pointer_capture_ = nullptr;  // the control a press began on, until release

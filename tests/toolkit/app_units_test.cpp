@@ -401,6 +401,37 @@ TEST(Program, EveryRepeatOfAHeldKeyIsAStepWhenReportsComeLate) {
     });
 }
 
+// Window managers answer some requests with several reports of the same bounds (KWin: the
+// server's, then synthetic ones): the same report again, with nothing asked since, is no
+// answer to a later request. One that comes after a request is: a window manager that
+// keeps the window on the screen answers a step past the edge with the bounds it had.
+TEST(Program, ARepeatedReportIsNoAnswerButOneAfterARequestIs) {
+    RunProgram({1920, 1080}, [&] {
+        desktop().late_reports = true;
+        desktop().manage = [](const orv::backend::Bounds& asked) {
+            return orv::backend::Bounds{asked.left, std::max(asked.top, 0), asked.width, asked.height};
+        };
+        FakeWindow& ruler = Measuring();
+        ruler.PressKey(VK_RIGHT);
+        ruler.PressKey(VK_RIGHT);
+        ruler.DeliverOldestReport();
+        ruler.Report({481, 250, 960, 540});  // the same once more
+        ruler.PressKey(VK_RIGHT);
+        desktop().DeliverReports();
+        EXPECT_EQ(ruler.bounds, (orv::backend::Bounds{483, 250, 960, 540}));
+
+        Form1->Top = 0;
+        desktop().DeliverReports();
+        ruler.PressKey(VK_UP);  // held against the top edge
+        ruler.PressKey(VK_UP);
+        desktop().DeliverReports();
+        EXPECT_EQ(Form1->Top, 0) << "the window manager's answer";
+        ruler.PressKey(VK_DOWN);
+        desktop().DeliverReports();
+        EXPECT_EQ(ruler.bounds, (orv::backend::Bounds{483, 1, 960, 540})) << "the next step starts from the edge";
+    });
+}
+
 // Ctrl+C in either window copies the size as the windows show it; in the panel the key is
 // the panel's, and the slider never sees it, as it sees every other key.
 TEST(Program, CtrlCInEitherWindowCopiesTheSize) {

@@ -7,10 +7,18 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Backend.h"
+
+namespace orv::backend {
+// "left,top widthxheight" in the tests' messages.
+inline void PrintTo(const Bounds& b, std::ostream* os) {
+    *os << b.left << "," << b.top << " " << b.width << "x" << b.height;
+}
+}  // namespace orv::backend
 
 namespace orv::fake {
 
