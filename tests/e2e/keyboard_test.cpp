@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,18 +32,40 @@ protected:
         slider = FindWindowExA(panel, nullptr, "msctls_trackbar32", nullptr);
         ASSERT_NE(label, nullptr) << "the panel has no text control";
         ASSERT_NE(slider, nullptr) << "the panel has no trackbar";
-        ASSERT_TRUE(bring_to_front(form));
+        ASSERT_TRUE(keep_in_front(form)) << "the measuring window does not stay the foreground window";
+    }
+    // Makes `h` the foreground window until it has stayed so for half a second: in a Wine
+    // session's first program the window manager's focus for the panel, shown first, can
+    // come after the measuring window was brought to the front.
+    static bool keep_in_front(HWND h) {
+        int steady = 0;
+        return poll_until([&] {
+            steady = bring_to_front(h, 1000) ? steady + 1 : 0;
+            return steady >= 10;
+        }, 5000, 50);
     }
     void TearDown() override {
         for (WORD vk : {VK_CONTROL, VK_SHIFT, VK_RIGHT, VK_DOWN}) key_up(vk);
     }
-    // The modifiers held, `vk` pressed `presses` times (every press after the first is an
-    // auto-repeat, as a held key gives) and released, then the modifiers released.
+    // The modifiers held, `vk` pressed `presses` times and released, then the modifiers
+    // released. Every press after the first is an auto-repeat, as a held key gives, at the
+    // system's repeat rate: under Wine with a window manager, the window manager's answers
+    // to moves come back through the X server after Windows has reported them, and presses
+    // much faster than those answers meet a window put back where an earlier step had it.
     static void press(const std::vector<WORD>& modifiers, WORD vk, int presses = 1) {
         for (WORD m : modifiers) key_down(m);
-        for (int i = 0; i < presses; ++i) key_down(vk);
+        for (int i = 0; i < presses; ++i) {
+            if (i > 0) Sleep(repeat_interval_ms());
+            key_down(vk);
+        }
         key_up(vk);
         for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) key_up(*m);
+    }
+    // The keyboard's repeat rate setting, 0 (about 2.5 a second) to 31 (about 30).
+    static DWORD repeat_interval_ms() {
+        DWORD speed = 31;
+        SystemParametersInfoW(SPI_GETKEYBOARDSPEED, 0, &speed, 0);
+        return DWORD(1000.0 / (2.5 + 27.5 * double(std::min<DWORD>(speed, 31)) / 31.0));
     }
     ::testing::AssertionResult ruler_becomes(const RECT& want) {
         RECT seen{};
@@ -148,7 +171,7 @@ TEST_F(Clipboard, CtrlCInEitherWindowCopiesTheSizeAsShown) {
     EXPECT_TRUE(clipboard_reads("961/540 px"));
 
     ASSERT_TRUE(resize_and_wait(form, 517, 333));
-    ASSERT_TRUE(bring_to_front(panel));
+    ASSERT_TRUE(keep_in_front(panel));
     const int position = slider_position();
     press({VK_CONTROL}, 'C');
     EXPECT_TRUE(clipboard_reads("517/333 px")) << "from the panel, its slider focused";
