@@ -50,12 +50,19 @@ TEST(ErrorRules, DropOnlyTheExpectedErrorsAndOnlyWhereTheyAreExpected) {
     for (const auto& c : cases) {
         ErrorRules rules;
         rules.Open(5, c.trap);
+        EXPECT_EQ(rules.Expects(c.error), !c.reported && !c.caught) << c.name << ": told from its numbers";
         EXPECT_EQ(rules.Route(c.error), c.reported) << c.name;
         EXPECT_EQ(rules.TakeCaught().has_value(), c.caught) << c.name;
         EXPECT_FALSE(rules.Close().has_value()) << c.name;
     }
     ErrorRules outside;
+    EXPECT_FALSE(outside.Expects(refusal(10, X_GetProperty, BadWindow))) << "outside any trap";
     EXPECT_TRUE(outside.Route(refusal(10, X_GetProperty, BadWindow))) << "a gone window read outside any trap";
+    ErrorRules nested;
+    nested.Open(5, Expected::AnotherClientsWindowGone);
+    nested.Open(20, Expected::Nothing);
+    EXPECT_TRUE(nested.Expects(refusal(10, X_GetProperty, BadWindow))) << "a request sent before the inner trap";
+    EXPECT_FALSE(nested.Expects(refusal(20, X_GetProperty, BadWindow))) << "one sent inside it";
 }
 
 TEST(ErrorRules, ReportTheSameRequestAndErrorOnce) {

@@ -98,7 +98,8 @@ Refusal RefusalOf(Display* d, const XErrorEvent& e) {
 // A refused request is dropped when expected, caught by the trap open around it, or else
 // reported on standard error, once for each request and error; the program goes on.
 int OnError(Display* d, XErrorEvent* e) {
-    const Refusal refusal = RefusalOf(d, *e);
+    Refusal refusal{e->serial, e->request_code, e->minor_code, e->error_code, {}, {}};
+    if (!Rules().Expects(refusal)) refusal = RefusalOf(d, *e);  // an expected one needs no words
     if (Rules().Route(refusal)) ReportRefusal(refusal);
     return 0;
 }

@@ -67,6 +67,12 @@ bool ErrorRules::Route(const Refusal& refusal) {
     return FirstReport(refusal);  // outside every trap, nothing is expected
 }
 
+bool ErrorRules::Expects(const Refusal& refusal) const {
+    for (auto trap = traps_.rbegin(); trap != traps_.rend(); ++trap)
+        if (trap->first_serial <= refusal.serial) return IsExpected(refusal, trap->expected);
+    return false;
+}
+
 bool ErrorRules::FirstReport(const Refusal& r) {
     return reported_.insert({r.request_code, r.minor_code, r.error_code}).second;
 }

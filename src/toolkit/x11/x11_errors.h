@@ -55,6 +55,9 @@ public:
     // Drops an expected error or gives it to its trap; true when it is to be reported now,
     // which is only the first time the same request is refused with the same error.
     bool Route(const Refusal& refusal);
+    // Whether Route will drop the error as expected, from its numbers alone: the words for
+    // it need not be looked up (which loads Xlib's error database for good).
+    bool Expects(const Refusal& refusal) const;
 
 private:
     bool FirstReport(const Refusal& refusal);
