@@ -21,17 +21,11 @@
 namespace orv::e2e {
 namespace {
 
-class Keyboard : public ProgramTest {
+class Keyboard : public ProgramWithPanelTest {
 protected:
     void SetUp() override {
-        ProgramTest::SetUp();
+        ProgramWithPanelTest::SetUp();
         if (HasFatalFailure()) return;
-        panel = wait_for_window(program.pid(), "TForm2");
-        ASSERT_NE(panel, nullptr) << "no visible control panel";
-        label = FindWindowExA(panel, nullptr, "Static", nullptr);
-        slider = FindWindowExA(panel, nullptr, "msctls_trackbar32", nullptr);
-        ASSERT_NE(label, nullptr) << "the panel has no text control";
-        ASSERT_NE(slider, nullptr) << "the panel has no trackbar";
         ASSERT_TRUE(keep_in_front(form)) << "the measuring window does not stay the foreground window";
     }
     // Makes `h` the foreground window until it has stayed so for half a second: in a Wine
@@ -85,8 +79,6 @@ protected:
                                              << size.cy;
     }
     int slider_position() const { return int(SendMessageA(slider, TBM_GETPOS, 0, 0)); }
-
-    HWND panel = nullptr, label = nullptr, slider = nullptr;
 };
 
 RECT moved(RECT r, int dx, int dy, int dw, int dh) { return {r.left + dx, r.top + dy, r.right + dx + dw, r.bottom + dy + dh}; }
