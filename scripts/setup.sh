@@ -29,6 +29,8 @@ packages=(
   mutter kwin-wayland kwin-style-breeze xwayland dbus dbus-x11
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3-gi gir1.2-glib-2.0
+  # A Wayland program that reads the clipboard, in those sessions' tests.
+  wl-clipboard
   dpkg-dev file lintian desktop-file-utils appstream unzip
 )
 if orv_host_runs_i386; then packages+=(wine32:i386); fi

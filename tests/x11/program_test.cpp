@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/clipboard.h"
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
@@ -579,25 +580,11 @@ TEST_F(ProgramTest, HoldingEscDoesNothingUntilItIsReleased) {
     expect_silent_stderr();
 }
 
-// What another client reads from the clipboard as `target`, through xclip: nothing when
-// there is no owner or it refuses the target.
-std::optional<std::string> read_clipboard(const std::string& target = "UTF8_STRING") {
-    const std::string command = "timeout 5 xclip -o -selection clipboard -t " + target + " 2>/dev/null";
-    FILE* out = popen(command.c_str(), "r");
-    if (!out) return std::nullopt;
-    std::string text;
-    char buffer[256];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
-    const int status = pclose(out);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
-}
-
+// Waits until another X client reads `want` from the clipboard as `target`.
 ::testing::AssertionResult clipboard_becomes(Connection& x, const std::string& want,
                                              const std::string& target = "UTF8_STRING") {
-    std::optional<std::string> seen;
-    if (wait_until(x, [&] { return (seen = read_clipboard(target)) == want; }, 3000ms, 50ms))
-        return ::testing::AssertionSuccess();
+    const std::optional<std::string> seen = wait_for_text(x, want, [&] { return x_clipboard(target); });
+    if (seen == want) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the clipboard as " << target << " reads "
                                          << (seen ? "\"" + *seen + "\"" : "nothing") << ", wanted \"" << want << "\"";
 }
@@ -709,7 +696,7 @@ TEST_F(ProgramTest, CtrlCInEitherWindowPutsTheSizeOnTheClipboard) {
     EXPECT_TRUE(clipboard_becomes(x, "961/540 px"));
     EXPECT_TRUE(clipboard_becomes(x, "961/540 px", "STRING"));
     EXPECT_TRUE(clipboard_becomes(x, "961/540 px", "TEXT"));
-    const std::string targets = read_clipboard("TARGETS").value_or("");
+    const std::string targets = x_clipboard("TARGETS").value_or("");
     for (const char* t : {"TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "STRING", "TEXT"})
         EXPECT_NE(targets.find(std::string(t) + "\n"), std::string::npos) << t << " among the targets:\n" << targets;
 
@@ -725,15 +712,11 @@ TEST_F(ProgramTest, CtrlCInEitherWindowPutsTheSizeOnTheClipboard) {
 }
 
 // The text copied stays on the clipboard once the program has ended where a clipboard
-// manager runs: the window manager's own (mutter), or else a small one of the protocol
-// (clipboard_manager.cpp).
+// manager runs: the window manager itself (mutter), or else a small one of the protocol
+// (clipboard_manager.cpp), which the program hands the text to as it ends.
 TEST_F(ProgramTest, TheCopiedSizeOutlivesTheProgramWhereAClipboardManagerRuns) {
-    std::optional<Process> manager;
-    if (XGetSelectionOwner(x.display(), x.atom("CLIPBOARD_MANAGER")) == None) {
-        manager.emplace(std::vector<std::string>{ORV_CLIPBOARD_MANAGER});
-        ASSERT_TRUE(wait_until(x, [&] { return XGetSelectionOwner(x.display(), x.atom("CLIPBOARD_MANAGER")) != None; },
-                               3000ms));
-    }
+    const std::unique_ptr<Process> manager =
+        window_manager().keeps_clipboard ? nullptr : clipboard_manager_unless_one_runs(x, ORV_CLIPBOARD_MANAGER);
     activate(x, ruler);
     input.tap({XK_Control_L, XK_c});
     ASSERT_TRUE(clipboard_becomes(x, "960/540 px"));
@@ -741,7 +724,8 @@ TEST_F(ProgramTest, TheCopiedSizeOutlivesTheProgramWhereAClipboardManagerRuns) {
     EXPECT_EQ(wait_exit(), std::optional<int>(0));
     expect_silent_stderr();
     EXPECT_TRUE(clipboard_becomes(x, "960/540 px")) << "after the end";
-    EXPECT_TRUE(clipboard_becomes(x, "960/540 px", "STRING")) << "after the end";
+    // mutter keeps UTF-8 text alone; the protocol's manager keeps every target listed.
+    if (manager) EXPECT_TRUE(clipboard_becomes(x, "960/540 px", "STRING")) << "after the end";
 }
 
 // A requestor's window for the clipboard's answers, on a connection of its own, and what

@@ -13,6 +13,9 @@ struct WindowManagerFacts {
     std::string name;                   // as ORV_WM names it: openbox, xfwm4, mutter...
     std::vector<KeySym> minimise_key;   // the chord that minimises the active window; empty if none
     bool resizes_by_outline = false;    // draws an outline while the frame is dragged, resizing on release
+    // Keeps the clipboard's text itself once the client that owned it has ended, without
+    // the clipboard manager protocol.
+    bool keeps_clipboard = false;
 };
 
 // The facts of the window manager named by ORV_WM (openbox when it is unset); throws a
