@@ -728,6 +728,24 @@ TEST_F(ProgramTest, TheCopiedSizeOutlivesTheProgramWhereAClipboardManagerRuns) {
     if (manager) EXPECT_TRUE(clipboard_becomes(x, "960/540 px", "STRING")) << "after the end";
 }
 
+// A clipboard manager that takes the text and never answers, or has hung: the program still
+// ends at once but for the short wait it gives a manager, with exit code 0.
+TEST_F(ProgramTest, AClipboardManagerThatNeverAnswersHoldsUpTheEndOnlyBriefly) {
+    Connection silent;
+    const Window w = XCreateSimpleWindow(silent.display(), silent.root(), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(silent.display(), silent.atom("CLIPBOARD_MANAGER"), w, CurrentTime);
+    XSync(silent.display(), False);
+    ASSERT_EQ(XGetSelectionOwner(x.display(), x.atom("CLIPBOARD_MANAGER")), w);
+    activate(x, ruler);
+    input.tap({XK_Control_L, XK_c});
+    ASSERT_TRUE(clipboard_becomes(x, "960/540 px"));
+    const auto pressed = std::chrono::steady_clock::now();
+    input.tap({XK_Escape});
+    EXPECT_EQ(program.wait_exit(5000ms), std::optional<int>(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 4000ms);
+    expect_silent_stderr();
+}
+
 // A requestor's window for the clipboard's answers, on a connection of its own, and what
 // comes back to it.
 class Requestor {
