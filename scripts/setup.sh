@@ -14,6 +14,8 @@ packages=(
   wine wine64 xvfb openbox picom x11-utils x11-apps imagemagick xdotool
   # Reads the readout off the screen in the native program's tests, as another program would.
   tesseract-ocr tesseract-ocr-eng
+  # Reads the clipboard back in the tests, as another program would.
+  xclip
   libx11-dev libxtst-dev libxres-dev libxrandr-dev libxinerama-dev libxext-dev
   # The window managers the native program is tested under, two monitors (Xephyr inside
   # Xvfb) and the D-Bus sessions GNOME's and KDE's run in. Like everything here, kwin-x11
@@ -32,6 +34,8 @@ packages=(
   mutter kwin-wayland kwin-style-breeze xwayland dbus dbus-x11
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3-gi gir1.2-glib-2.0
+  # A Wayland program that reads the clipboard, in those sessions' tests.
+  wl-clipboard
   dpkg-dev file lintian desktop-file-utils appstream unzip fontconfig
 )
 if orv_host_runs_i386; then packages+=(wine32:i386); fi

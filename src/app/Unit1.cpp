@@ -1,6 +1,7 @@
 // The measuring window's handlers.
 #include "Unit1.h"
 
+#include "Clipbrd.h"
 #include "Unit2.h"
 #include "size_text.h"
 
@@ -10,6 +11,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     Publish("Image1", Image1);
     Publish("FormCreate", &TForm1::FormCreate);
     Publish("FormResize", &TForm1::FormResize);
+    Publish("FormKeyDown", &TForm1::FormKeyDown);
     Publish("FormKeyUp", &TForm1::FormKeyUp);
     PublishMessage(&TForm1::FormGetMinMaxInfo);
     LoadForm("TForm1", "Unit1.dfm");
@@ -36,9 +38,36 @@ void TForm1::FormCreate(TObject*) {
 }
 
 void TForm1::FormResize(TObject*) {
-    const std::string size = orv::size_text(Width, Height);
+    const std::string size = SizeText();
     Caption = "Orvanthelix: " + size;
     if (Form2) Form2->Label1->Caption = size;
+}
+
+std::string TForm1::SizeText() const { return orv::size_text(Width, Height); }
+
+void TForm1::CopySize() { Clipboard()->AsText = SizeText(); }
+
+bool IsCopyKey(Word Key, TShiftState Shift) { return Key == 'C' && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt); }
+
+// Pixel-exact by keyboard: an arrow moves the ruler a pixel its way, and with Ctrl sizes it
+// from its top-left corner (Right and Down grow it, Left and Up shrink it), within the
+// frame's limits; with Shift each step is ten pixels. A held key repeats the step. Arrows
+// with Alt are left to the system. Ctrl+C copies the size.
+void TForm1::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+    if (IsCopyKey(Key, Shift)) {
+        CopySize();
+        return;
+    }
+    if (Shift.Contains(ssAlt)) return;
+    const int step = Shift.Contains(ssShift) ? 10 : 1;
+    const bool sizing = Shift.Contains(ssCtrl);
+    switch (Key) {
+        case VK_LEFT: if (sizing) Width = Width - step; else Left = Left - step; break;
+        case VK_RIGHT: if (sizing) Width = Width + step; else Left = Left + step; break;
+        case VK_UP: if (sizing) Height = Height - step; else Top = Top - step; break;
+        case VK_DOWN: if (sizing) Height = Height + step; else Top = Top + step; break;
+        default: break;
+    }
 }
 
 void TForm1::FormKeyUp(TObject*, Word& Key, TShiftState) {

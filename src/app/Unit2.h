@@ -1,5 +1,6 @@
 // The control panel: the measurement in large bold type and the slider that sets the
-// measuring window's opacity. Closing it closes the measuring window and so the program.
+// measuring window's opacity. Closing it closes the measuring window and so the program;
+// Ctrl+C copies the measurement.
 #pragma once
 
 #include "ComCtrls.h"
@@ -17,6 +18,7 @@ public:
     TTrackBar* TrackBar1 = nullptr;
 
     void FormCreate(TObject* Sender);
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void TrackBar1Change(TObject* Sender);

@@ -16,6 +16,8 @@ constexpr const char* kHelp =
     "windows, and a small control panel. Drag the measuring window over what you want to\n"
     "measure and resize it by its frame; its outer width and height in pixels show in its\n"
     "title and in the panel. The panel's slider sets how opaque the measuring window is.\n"
+    "In the measuring window an arrow key moves it by a pixel and Ctrl+arrow sizes it by\n"
+    "one, with Shift by ten; Ctrl+C in either window copies the size to the clipboard.\n"
     "Esc in either window, or closing the panel, ends the program.\n"
     "\n"
     "  --help     show this help and exit\n"

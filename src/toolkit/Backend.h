@@ -356,6 +356,12 @@ void OuterSizeForContent(const WindowStyle& style, int pixels_per_inch, int& wid
 // the window system draws every text (Win32).
 drawn::TextService* TextForDrawing();
 
+// Puts plain text (UTF-8) on the system clipboard in place of what was there, for other
+// programs to paste. Where the window system keeps it only while the program runs (X11,
+// where the program itself serves it), it is handed at the close to a clipboard manager,
+// where one runs. Throws Error where the window system refuses.
+void SetClipboardText(const std::string& text);
+
 // Dispatches events until Quit; `after_each_event` runs once each event has been handled.
 void RunMessageLoop(const std::function<void()>& after_each_event);
 void Quit();

@@ -187,10 +187,19 @@ void TForm::ToClient(int& x, int& y) const {
     y -= frame_->Metrics().ClientTop();
 }
 
+// Within the size limits the user's drags of the frame keep to, as the window system keeps a
+// program's own moves within the limits the form answers.
 void TForm::SetBounds(const backend::Bounds& visible) {
-    bounds_ = shown_before_ ? visible : KeptInReach(visible);
+    backend::SizeLimits::Point min, max;
+    DragLimits(min, max);
+    const backend::Bounds limited{visible.left, visible.top, std::clamp(visible.width, min.x, max.x),
+                                  std::clamp(visible.height, min.y, max.y)};
+    bounds_ = shown_before_ ? limited : KeptInReach(limited);
+    if (!window_) return;
+    if (bounds_ != reported_ || !unanswered_.empty()) NoteRequest(bounds_);
+    asked_since_report_ = true;
     // Reports back through BoundsChanged, now or later.
-    if (window_) window_->SetBounds(backend::OuterBounds(bounds_, InvisibleBorders()));
+    window_->SetBounds(backend::OuterBounds(bounds_, InvisibleBorders()));
 }
 
 // The program works its start positions out from what the window system tells of the
@@ -209,6 +218,26 @@ backend::Bounds TForm::KeptInReach(const backend::Bounds& visible) const {
     place.left = kept(visible.left, monitor.left, monitor.left + (long long)monitor.width - grip);
     place.top = kept(visible.top, monitor.top, monitor.top + (long long)monitor.height - grip);
     return place;
+}
+
+void TForm::NoteRequest(const backend::Bounds& visible) {
+    if (unanswered_.size() == kMostUnanswered) unanswered_.erase(unanswered_.begin());
+    unanswered_.push_back(visible);
+}
+
+// A report of bounds that were asked for answers that request and every one before it; until
+// the last is answered, the form keeps what it asked for last, which the next step of a held
+// key starts from. The same report again with nothing asked since says nothing new (KWin
+// follows each configure with synthetic ones of the same). Any other report is the window
+// system's own say, and the truth.
+void TForm::TakeReport(const backend::Bounds& visible) {
+    const bool asked = std::exchange(asked_since_report_, false);
+    if (visible == reported_ && !asked) return;
+    reported_ = visible;
+    const auto answered = std::find(unanswered_.begin(), unanswered_.end(), visible);
+    if (answered == unanswered_.end()) unanswered_.clear();
+    else unanswered_.erase(unanswered_.begin(), answered + 1);
+    if (unanswered_.empty()) bounds_ = visible;
 }
 
 backend::Bounds TForm::VisibleBoundsOf(const backend::Bounds& outer) const {
@@ -314,7 +343,7 @@ bool TForm::BindField(const std::string& name, TComponent* component) const {
 void TForm::BoundsChanged(const backend::Bounds& outer, int content_width, int content_height) {
     const backend::Bounds visible = VisibleBoundsOf(outer);
     const bool resized = visible.width != reported_.width || visible.height != reported_.height;
-    bounds_ = reported_ = visible;
+    TakeReport(visible);
     if (TakeContentSize(content_width, content_height)) Realign();
     if (resized && !loading_ && OnResize) OnResize(this);
 }

@@ -136,13 +136,17 @@ protected:
     void LoadForm(const std::string& class_name, const std::string& file_name);
 
 private:
-    // Keeps the bounds asked for, so that code reads them back at once, and asks the
-    // window system; its report, whenever it comes, is the truth (BoundsChanged). Until
-    // the form is first shown, the place asked for is its start position, which is kept
-    // within the user's reach (KeptInReach).
+    // Keeps the bounds asked for, within the size limits, so that code reads them back at
+    // once, and asks the window system; its report, whenever it comes, is the truth
+    // (BoundsChanged), except that one answering an earlier request while later ones are
+    // under way leaves the form with the last it asked for. Until the form is first shown,
+    // the place asked for is its start position, which is kept within the user's reach
+    // (KeptInReach).
     void SetBounds(const backend::Bounds& visible);
     // `visible` with its top-left corner on a monitor and its title bar within reach.
     backend::Bounds KeptInReach(const backend::Bounds& visible) const;
+    void NoteRequest(const backend::Bounds& visible);
+    void TakeReport(const backend::Bounds& visible);
     // The bounds the user sees of the window's outer rectangle, and the invisible borders
     // between the two.
     backend::Bounds VisibleBoundsOf(const backend::Bounds& outer) const;
@@ -202,6 +206,12 @@ private:
     } design_;
     backend::Bounds bounds_;    // visible; as last asked for or reported, whichever came later
     backend::Bounds reported_;  // visible; as the window system last reported them
+    // The visible bounds asked for since the last report the form took as the truth, oldest
+    // first: an X server reports each request in turn, after the next may have been made.
+    // A request the window system never answers is forgotten after the newest few.
+    std::vector<backend::Bounds> unanswered_;
+    static constexpr std::size_t kMostUnanswered = 64;
+    bool asked_since_report_ = false;  // bounds asked of the window since its last report
     int client_width_ = 0, client_height_ = 0;
     int content_width_ = 0, content_height_ = 0;  // as last reported
     TControl* pointer_capture_ = nullptr;  // the control a press began on, until release

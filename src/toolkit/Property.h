@@ -39,4 +39,21 @@ private:
     const Owner* owner_;
 };
 
+// A property that is only ever set, where reading back what was set would say nothing true
+// (the clipboard's text belongs to whichever program put it there last).
+template <class Owner, class T, void (Owner::*Set)(T)>
+class WriteOnlyProperty {
+public:
+    explicit WriteOnlyProperty(Owner* owner) : owner_(owner) {}
+    WriteOnlyProperty(const WriteOnlyProperty&) = delete;
+
+    WriteOnlyProperty& operator=(T value) {
+        (owner_->*Set)(std::move(value));
+        return *this;
+    }
+
+private:
+    Owner* owner_;
+};
+
 }  // namespace orv::vcl

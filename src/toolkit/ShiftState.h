@@ -6,6 +6,7 @@
 namespace orv::vcl {
 
 enum class TShift : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using enum TShift;  // ssShift, ssAlt and ssCtrl, unqualified, as key handlers name them
 
 // A set of held modifier keys.
 class TShiftState {

@@ -1,5 +1,6 @@
 // The driver's entry point: GoogleTest's flags, then --program=EXE, --picture=PNG and,
-// for mouse drags, --x-input=TOOL and --scratch=DIR (host paths; see driver/input.h).
+// for mouse drags, --x-input=TOOL and --scratch=DIR, and to read the clipboard as X
+// programs do, --x-clipboard=TOOL (host paths; see driver/host_tool.h).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,13 +17,14 @@ int main(int argc, char** argv) {
         else if (arg.rfind("--picture=", 0) == 0) o.picture = orv::e2e::windows_path(arg.substr(10));
         else if (arg.rfind("--x-input=", 0) == 0) o.x_input_tool = arg.substr(10);
         else if (arg.rfind("--scratch=", 0) == 0) o.scratch_dir = arg.substr(10);
+        else if (arg.rfind("--x-clipboard=", 0) == 0) o.x_clipboard_tool = arg.substr(14);
         else {
             std::fprintf(stderr, "orv_e2e: unknown argument %s\n", arg.c_str());
             return 2;
         }
     }
     if (o.program.empty() || o.picture.empty()) {
-        std::fprintf(stderr, "usage: orv_e2e [gtest flags] --program=EXE --picture=PNG [--x-input=TOOL --scratch=DIR]\n");
+        std::fprintf(stderr, "usage: orv_e2e [gtest flags] --program=EXE --picture=PNG [--x-input=TOOL --scratch=DIR] [--x-clipboard=TOOL]\n");
         return 2;
     }
     orv::e2e::set_options(std::move(o));

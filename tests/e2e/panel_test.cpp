@@ -24,18 +24,8 @@
 namespace orv::e2e {
 namespace {
 
-class Panel : public ProgramTest {
+class Panel : public ProgramWithPanelTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        if (HasFatalFailure()) return;
-        panel = wait_for_window(program.pid(), "TForm2");
-        ASSERT_NE(panel, nullptr) << "no visible control panel";
-        label = FindWindowExA(panel, nullptr, "Static", nullptr);
-        slider = FindWindowExA(panel, nullptr, "msctls_trackbar32", nullptr);
-        ASSERT_NE(label, nullptr) << "the panel has no text control";
-        ASSERT_NE(slider, nullptr) << "the panel has no trackbar";
-    }
     void TearDown() override {
         for (WORD vk : {VK_ESCAPE, VK_MENU, VK_F4}) key_up(vk);
     }
@@ -55,8 +45,6 @@ protected:
                                              << (opacity(form) ? int(*opacity(form)) : -1) << ", wanted " << want;
     }
     std::optional<DWORD> exit_code() { return program.wait_exit(5000); }
-
-    HWND panel = nullptr, label = nullptr, slider = nullptr;
 };
 
 TEST_F(Panel, OpensBeneathTheMeasuringWindowAsATopmostDialogOfTheApplication) {

@@ -16,6 +16,7 @@
 #include "Unit2.h"
 #include "fake_backend.h"
 #include "panel_layout.h"
+#include "size_text.h"
 
 namespace {
 
@@ -340,6 +341,163 @@ TEST(Program, EscapeInTheMeasuringWindowEndsTheProgram) {
                                                        "destroy Orvanthelix", "destroy Orvanthelix: 960/540 px",
                                                        "close"}))
         << "both windows hidden, then the panel destroyed before the measuring window that made it";
+}
+
+// The arrow keys in the measuring window, from its place at start-up (480,250 960x540):
+// alone they move it, with Ctrl they size it from the top-left corner, Shift makes the step
+// ten pixels; the title and the label follow every size and no move.
+struct KeyStep {
+    const char* name;
+    std::uint16_t key;
+    TShiftState shift;
+    orv::backend::Bounds after;
+};
+void PrintTo(const KeyStep& k, std::ostream* os) { *os << k.name; }
+
+class RulerKeys : public testing::TestWithParam<KeyStep> {};
+
+TEST_P(RulerKeys, MoveOrSizeTheRulerByTheirStep) {
+    RunProgram({1920, 1080}, [&] {
+        const KeyStep& k = GetParam();
+        const orv::backend::Bounds panel = Panel().bounds;
+        Form1->Caption = "marker";  // a move must not run the resize handler
+        Form2->Label1->Caption = "marker";
+        EXPECT_EQ(Measuring().PressKey(k.key, k.shift), k.key) << "an arrow goes on to the system";
+        Measuring().ReleaseKey(k.key, k.shift);  // does nothing more
+        EXPECT_EQ(Measuring().bounds, k.after);
+        const bool sized = k.after.width != 960 || k.after.height != 540;
+        const std::string size = orv::size_text(k.after.width, k.after.height);
+        EXPECT_EQ(Measuring().caption, sized ? "Orvanthelix: " + size : "marker");
+        EXPECT_EQ(PanelLabel().text, sized ? size : "marker");
+        EXPECT_EQ(Panel().bounds, panel) << "the panel stays where it was placed";
+        EXPECT_TRUE(desktop().clipboard.empty());
+    });
+}
+
+const KeyStep kKeySteps[] = {
+    {"Right", VK_RIGHT, {}, {481, 250, 960, 540}},
+    {"Left", VK_LEFT, {}, {479, 250, 960, 540}},
+    {"Up", VK_UP, {}, {480, 249, 960, 540}},
+    {"Down", VK_DOWN, {}, {480, 251, 960, 540}},
+    {"ShiftRight", VK_RIGHT, {ssShift}, {490, 250, 960, 540}},
+    {"ShiftLeft", VK_LEFT, {ssShift}, {470, 250, 960, 540}},
+    {"ShiftUp", VK_UP, {ssShift}, {480, 240, 960, 540}},
+    {"ShiftDown", VK_DOWN, {ssShift}, {480, 260, 960, 540}},
+    {"CtrlRight", VK_RIGHT, {ssCtrl}, {480, 250, 961, 540}},
+    {"CtrlLeft", VK_LEFT, {ssCtrl}, {480, 250, 959, 540}},
+    {"CtrlUp", VK_UP, {ssCtrl}, {480, 250, 960, 539}},
+    {"CtrlDown", VK_DOWN, {ssCtrl}, {480, 250, 960, 541}},
+    {"CtrlShiftRight", VK_RIGHT, {ssCtrl, ssShift}, {480, 250, 970, 540}},
+    {"CtrlShiftLeft", VK_LEFT, {ssCtrl, ssShift}, {480, 250, 950, 540}},
+    {"CtrlShiftUp", VK_UP, {ssCtrl, ssShift}, {480, 250, 960, 530}},
+    {"CtrlShiftDown", VK_DOWN, {ssCtrl, ssShift}, {480, 250, 960, 550}},
+    {"AltRightIsTheSystems", VK_RIGHT, {ssAlt}, {480, 250, 960, 540}},
+    {"CtrlAltRightIsTheSystems", VK_RIGHT, {ssCtrl, ssAlt}, {480, 250, 960, 540}},
+    {"HomeDoesNothing", VK_HOME, {}, {480, 250, 960, 540}},
+};
+INSTANTIATE_TEST_SUITE_P(Program, RulerKeys, testing::ValuesIn(kKeySteps),
+                         [](const testing::TestParamInfo<KeyStep>& i) { return std::string(i.param.name); });
+
+// Shrinking by keys stops at a pixel each way, as the frame's own drags do, with the
+// top-left corner where it was.
+TEST(Program, SizingByKeysStopsAtAPixel) {
+    RunProgram({1920, 1080}, [&] {
+        Form1->Width = 12;
+        Form1->Height = 3;
+        Measuring().PressKey(VK_LEFT, {ssCtrl, ssShift});
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 2, 3}));
+        Measuring().PressKey(VK_LEFT, {ssCtrl, ssShift});
+        Measuring().PressKey(VK_UP, {ssCtrl, ssShift});
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 1, 1}));
+        Measuring().PressKey(VK_UP, {ssCtrl});
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 1, 1}));
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 1/1 px");
+        Measuring().PressKey(VK_RIGHT, {ssCtrl});
+        EXPECT_EQ(Measuring().bounds, (orv::backend::Bounds{480, 250, 2, 1}));
+        EXPECT_EQ(PanelLabel().text, "2/1 px");
+    });
+}
+
+// A held key repeats as presses that come faster than an X server reports the moves they
+// ask for: each step starts from the last one asked for, not from an older report, so no
+// step is lost, and the title ends on the size reached.
+TEST(Program, EveryRepeatOfAHeldKeyIsAStepWhenReportsComeLate) {
+    RunProgram({1920, 1080}, [&] {
+        desktop().late_reports = true;
+        FakeWindow& ruler = Measuring();
+        ruler.PressKey(VK_RIGHT);
+        ruler.PressKey(VK_RIGHT);
+        ruler.DeliverOldestReport();  // the first step's, while the second is under way
+        EXPECT_EQ(Form1->Left, 482);
+        ruler.PressKey(VK_RIGHT);
+        ruler.PressKey(VK_DOWN);
+        desktop().DeliverReports();
+        EXPECT_EQ(ruler.bounds, (orv::backend::Bounds{483, 251, 960, 540}));
+        ruler.PressKey(VK_RIGHT, {ssCtrl});
+        ruler.PressKey(VK_RIGHT, {ssCtrl});
+        ruler.DeliverOldestReport();
+        EXPECT_EQ(Form1->Width, 962);
+        ruler.PressKey(VK_RIGHT, {ssCtrl});
+        ruler.PressKey(VK_DOWN, {ssCtrl});
+        desktop().DeliverReports();
+        EXPECT_EQ(ruler.bounds, (orv::backend::Bounds{483, 251, 963, 541}));
+        EXPECT_EQ(ruler.caption, "Orvanthelix: 963/541 px");
+        EXPECT_EQ(PanelLabel().text, "963/541 px");
+    });
+}
+
+// Window managers answer some requests with several reports of the same bounds (KWin: the
+// server's, then synthetic ones): the same report again, with nothing asked since, is no
+// answer to a later request. One that comes after a request is: a window manager that
+// keeps the window on the screen answers a step past the edge with the bounds it had.
+TEST(Program, ARepeatedReportIsNoAnswerButOneAfterARequestIs) {
+    RunProgram({1920, 1080}, [&] {
+        desktop().late_reports = true;
+        desktop().manage = [](const orv::backend::Bounds& asked) {
+            return orv::backend::Bounds{asked.left, std::max(asked.top, 0), asked.width, asked.height};
+        };
+        FakeWindow& ruler = Measuring();
+        ruler.PressKey(VK_RIGHT);
+        ruler.PressKey(VK_RIGHT);
+        ruler.DeliverOldestReport();
+        ruler.Report({481, 250, 960, 540});  // the same once more
+        ruler.PressKey(VK_RIGHT);
+        desktop().DeliverReports();
+        EXPECT_EQ(ruler.bounds, (orv::backend::Bounds{483, 250, 960, 540}));
+
+        Form1->Top = 0;
+        desktop().DeliverReports();
+        ruler.PressKey(VK_UP);  // held against the top edge
+        ruler.PressKey(VK_UP);
+        desktop().DeliverReports();
+        EXPECT_EQ(Form1->Top, 0) << "the window manager's answer";
+        ruler.PressKey(VK_DOWN);
+        desktop().DeliverReports();
+        EXPECT_EQ(ruler.bounds, (orv::backend::Bounds{483, 1, 960, 540})) << "the next step starts from the edge";
+    });
+}
+
+// Ctrl+C in either window copies the size as the windows show it; in the panel the key is
+// the panel's, and the slider never sees it, as it sees every other key.
+TEST(Program, CtrlCInEitherWindowCopiesTheSize) {
+    RunProgram({1920, 1080}, [&] {
+        Measuring().PressKey('C', {ssCtrl});
+        Measuring().PressKey(VK_RIGHT, {ssCtrl, ssShift});
+        Measuring().PressKey('C', {ssCtrl, ssShift});
+        EXPECT_EQ(Panel().PressKey('C', {ssCtrl}, true), 0) << "from the native slider, swallowed";
+        Measuring().PressKey(VK_DOWN, {ssCtrl});
+        EXPECT_EQ(Panel().PressKey('C', {ssCtrl}), 0) << "in the form, for the drawn slider";
+        EXPECT_EQ(desktop().clipboard,
+                  (std::vector<std::string>{"960/540 px", "970/540 px", "970/540 px", "970/541 px"}));
+        for (TShiftState other : {TShiftState{}, TShiftState{ssCtrl, ssAlt}, TShiftState{ssShift}}) {
+            Measuring().PressKey('C', other);
+            EXPECT_EQ(Panel().PressKey('C', other), 'C');
+        }
+        EXPECT_EQ(desktop().clipboard.size(), 4u) << "only Ctrl+C copies";
+        EXPECT_EQ(Panel().PressKey(VK_RIGHT), VK_RIGHT);
+        EXPECT_EQ(Slider().input, (std::vector<std::string>{"key 67", "key 67", "key 67", "key 39"}))
+            << "every key but Ctrl+C reaches the slider";
+    });
 }
 
 // Once the program has ended, Form1 and Form2 name no form, and the program can run again

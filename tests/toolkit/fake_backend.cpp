@@ -20,6 +20,13 @@ void FrameOf(const backend::WindowStyle& style, int& w, int& h) {
     h = dialog ? kDialogFrameHeight : kSizeableFrameHeight;
 }
 
+void ContentSizeOf(const backend::WindowStyle& style, const backend::Bounds& outer, int& width, int& height) {
+    int fw = 0, fh = 0;
+    FrameOf(style, fw, fh);
+    width = std::max(0, outer.width - fw);
+    height = std::max(0, outer.height - fh);
+}
+
 }  // namespace
 
 Desktop& desktop() {
@@ -65,32 +72,33 @@ void FakeWindow::Hide() {
 
 void Desktop::DeliverReports() {
     for (FakeWindow* w : std::vector<FakeWindow*>(windows))
-        if (w->report_pending) w->Report();
+        while (!w->pending_reports.empty()) w->DeliverOldestReport();
 }
 
 void FakeWindow::SetBounds(const backend::Bounds& outer) {
     bounds = desktop().manage ? desktop().manage(outer) : outer;
-    if (desktop().late_reports) report_pending = true;
-    else Report();
+    if (desktop().late_reports) pending_reports.push_back(bounds);
+    else Report(bounds);
+}
+
+void FakeWindow::DeliverOldestReport() {
+    if (pending_reports.empty()) return;
+    const backend::Bounds oldest = pending_reports.front();
+    pending_reports.erase(pending_reports.begin());
+    Report(oldest);
 }
 
 backend::FrameInsets FakeWindow::GetInvisibleBorders() const {
     return style.resizable ? desktop().sizeable_borders : desktop().dialog_borders;
 }
 
-void FakeWindow::Report() {
-    report_pending = false;
+void FakeWindow::Report(const backend::Bounds& reported) {
     int cw = 0, ch = 0;
-    GetContentSize(cw, ch);
-    events.BoundsChanged(bounds, cw, ch);
+    ContentSizeOf(style, reported, cw, ch);
+    events.BoundsChanged(reported, cw, ch);
 }
 
-void FakeWindow::GetContentSize(int& width, int& height) const {
-    int fw = 0, fh = 0;
-    FrameOf(style, fw, fh);
-    width = std::max(0, bounds.width - fw);
-    height = std::max(0, bounds.height - fh);
-}
+void FakeWindow::GetContentSize(int& width, int& height) const { ContentSizeOf(style, bounds, width, height); }
 
 void FakeWindow::MoveToDensity(int pixels_per_inch, const backend::Bounds& suggested) {
     int width = suggested.width, height = suggested.height;
@@ -235,6 +243,7 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
     desktop().after_each_event = nullptr;
 }
 void Quit() { desktop().quit = true; }
+void SetClipboardText(const std::string& text) { desktop().clipboard.push_back(text); }
 void ShowError(const std::string&, const std::string& text) { desktop().errors.push_back(text); }
 int ScreenWidth() { return desktop().screen_width; }
 int ScreenHeight() { return desktop().screen_height; }

@@ -7,10 +7,18 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Backend.h"
+
+namespace orv::backend {
+// "left,top widthxheight" in the tests' messages.
+inline void PrintTo(const Bounds& b, std::ostream* os) {
+    *os << b.left << "," << b.top << " " << b.width << "x" << b.height;
+}
+}  // namespace orv::backend
 
 namespace orv::fake {
 
@@ -27,8 +35,9 @@ struct Desktop {
     // Win32's model by default: an application window with the taskbar entry, frames known
     // at once.
     backend::WindowSystemTraits traits;
-    // Bounds asked for are reported only by DeliverReports, after the window manager
-    // (`manage`, when set) has had its say about them.
+    // Bounds asked for are reported only when the test delivers them, one report for each
+    // request in order as an X server sends them, after the window manager (`manage`, when
+    // set) has had its say about them.
     bool late_reports = false;
     std::function<backend::Bounds(const backend::Bounds& asked)> manage;
     // What the window manager answers when asked to move or size a window by the pointer.
@@ -38,6 +47,8 @@ struct Desktop {
     std::vector<FakeTrackBar*> track_bars;
     backend::ApplicationIdentity application;
     std::vector<std::string> errors;
+    // The texts put on the clipboard, oldest first.
+    std::vector<std::string> clipboard;
     // Runs as a window is shown; it may throw backend::Error, as a window system that refuses.
     std::function<void(FakeWindow&)> showing;
     bool quit = false;  // since the application window was created
@@ -51,7 +62,7 @@ struct Desktop {
     std::vector<std::string> log;
 
     FakeWindow* Find(const std::string& class_name) const;
-    void DeliverReports();
+    void DeliverReports();  // every window's, each request's in turn
 };
 
 Desktop& desktop();
@@ -96,11 +107,13 @@ struct FakeWindow : backend::Window {
     raster::PixelBuffer Paint();                         // the whole content area
     raster::PixelBuffer Paint(const raster::Rect& area);  // a part of it, as a screen shows it
 
-    void Report();
+    // The oldest request's report, where one is still to come.
+    void DeliverOldestReport();
+    void Report(const backend::Bounds& reported);
 
     backend::WindowStyle style;
     backend::Bounds bounds;
-    bool report_pending = false;
+    std::vector<backend::Bounds> pending_reports;  // oldest first
     backend::WindowEvents& events;
     std::string caption;
     std::uint8_t alpha = 255;

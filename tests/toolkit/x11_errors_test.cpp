@@ -34,16 +34,35 @@ TEST(ErrorRules, DropOnlyTheExpectedErrorsAndOnlyWhereTheyAreExpected) {
          refusal(10, X_SetInputFocus, BadMatch), false, false},
         {"the focus given to a window gone altogether", Expected::FocusWindowUnmapped,
          refusal(10, X_SetInputFocus, BadWindow), false, true},
+        {"the clipboard's text for a requestor gone", Expected::SelectionRequestorGone,
+         refusal(10, X_ChangeProperty, BadWindow), false, false},
+        {"the clipboard's text into a property that is no atom", Expected::SelectionRequestorGone,
+         refusal(10, X_ChangeProperty, BadAtom), false, false},
+        {"a MULTIPLE request's pairs read from a property that is no atom", Expected::SelectionRequestorGone,
+         refusal(10, X_GetProperty, BadAtom), false, false},
+        {"the answer sent to a requestor gone", Expected::SelectionRequestorGone, refusal(10, X_SendEvent, BadWindow),
+         false, false},
+        {"the server out of memory for the answer", Expected::SelectionRequestorGone,
+         refusal(10, X_ChangeProperty, BadAlloc), false, true},
+        {"a requestor gone, outside the answer's trap", Expected::AnotherClientsWindowGone,
+         refusal(10, X_SendEvent, BadWindow), false, true},
     };
     for (const auto& c : cases) {
         ErrorRules rules;
         rules.Open(5, c.trap);
+        EXPECT_EQ(rules.Expects(c.error), !c.reported && !c.caught) << c.name << ": told from its numbers";
         EXPECT_EQ(rules.Route(c.error), c.reported) << c.name;
         EXPECT_EQ(rules.TakeCaught().has_value(), c.caught) << c.name;
         EXPECT_FALSE(rules.Close().has_value()) << c.name;
     }
     ErrorRules outside;
+    EXPECT_FALSE(outside.Expects(refusal(10, X_GetProperty, BadWindow))) << "outside any trap";
     EXPECT_TRUE(outside.Route(refusal(10, X_GetProperty, BadWindow))) << "a gone window read outside any trap";
+    ErrorRules nested;
+    nested.Open(5, Expected::AnotherClientsWindowGone);
+    nested.Open(20, Expected::Nothing);
+    EXPECT_TRUE(nested.Expects(refusal(10, X_GetProperty, BadWindow))) << "a request sent before the inner trap";
+    EXPECT_FALSE(nested.Expects(refusal(20, X_GetProperty, BadWindow))) << "one sent inside it";
 }
 
 TEST(ErrorRules, ReportTheSameRequestAndErrorOnce) {

@@ -9,17 +9,23 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
+#include "driver/clipboard.h"
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
@@ -531,6 +537,11 @@ const Ending endings[] = {
          e.pause();
          e.input.tap({XK_Escape});
      }, XK_Escape, 0, true},
+    {"CtrlEscInTheRuler", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         activate(e.x, e.ruler);
+         e.input.tap({XK_Control_L, XK_Escape});
+     }, XK_Escape, ControlMask, true},
     {"ShiftEscInThePanel", [](ProgramTest& t) {
          auto& e = static_cast<ProgramEnding&>(t);
          e.activate_panel();
@@ -608,6 +619,292 @@ TEST_F(ProgramTest, HoldingEscDoesNothingUntilItIsReleased) {
     input.press_key(XK_Escape);
     EXPECT_FALSE(program.wait_exit(500ms).has_value()) << "the program ended while Esc was held";
     input.release_key(XK_Escape);
+    EXPECT_EQ(wait_exit(), std::optional<int>(0));
+    expect_silent_stderr();
+}
+
+// Waits until another X client reads `want` from the clipboard as `target`.
+::testing::AssertionResult clipboard_becomes(Connection& x, const std::string& want,
+                                             const std::string& target = "UTF8_STRING") {
+    const std::optional<std::string> seen = wait_for_text(x, want, [&] { return x_clipboard(target); });
+    if (seen == want) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the clipboard as " << target << " reads "
+                                         << (seen ? "\"" + *seen + "\"" : "nothing") << ", wanted \"" << want << "\"";
+}
+
+// The arrow keys in the ruler, one after another from where it opened: alone they move it
+// a pixel, with Shift ten; with Ctrl they size it from its top-left corner, Right and Down
+// growing it. The title follows each size, and no move; the panel stays.
+TEST_F(ProgramTest, TheArrowKeysMoveAndSizeTheRulerByTheirSteps) {
+    activate(x, ruler);
+    const Rect start = geometry(x, ruler), placed = outer_geometry(x, panel);
+    const struct {
+        std::vector<KeySym> chord;
+        int dx, dy, dw, dh;  // from the start
+    } steps[] = {
+        {{XK_Right}, 1, 0, 0, 0},
+        {{XK_Shift_L, XK_Right}, 11, 0, 0, 0},
+        {{XK_Down}, 11, 1, 0, 0},
+        {{XK_Shift_L, XK_Down}, 11, 11, 0, 0},
+        {{XK_Left}, 10, 11, 0, 0},
+        {{XK_Shift_L, XK_Left}, 0, 11, 0, 0},
+        {{XK_Up}, 0, 10, 0, 0},
+        {{XK_Shift_L, XK_Up}, 0, 0, 0, 0},
+        {{XK_Control_L, XK_Right}, 0, 0, 1, 0},
+        {{XK_Control_L, XK_Shift_L, XK_Right}, 0, 0, 11, 0},
+        {{XK_Control_L, XK_Down}, 0, 0, 11, 1},
+        {{XK_Control_L, XK_Shift_L, XK_Down}, 0, 0, 11, 11},
+        {{XK_Control_L, XK_Left}, 0, 0, 10, 11},
+        {{XK_Control_L, XK_Shift_L, XK_Left}, 0, 0, 0, 11},
+        {{XK_Control_L, XK_Up}, 0, 0, 0, 10},
+        {{XK_Control_L, XK_Shift_L, XK_Up}, 0, 0, 0, 0},
+        {{XK_Control_L, XK_Shift_L, XK_Up}, 0, 0, 0, -10},
+    };
+    for (const auto& step : steps) {
+        std::string name;
+        for (KeySym k : step.chord) name += std::string(name.empty() ? "" : "+") + XKeysymToString(k);
+        const Rect want{start.x + step.dx, start.y + step.dy, start.width + step.dw, start.height + step.dh};
+        input.tap(step.chord);
+        EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == want; }, 3000ms))
+            << name << ": " << to_string(geometry(x, ruler)) << ", wanted " << to_string(want);
+        EXPECT_EQ(wait_title_matches_size(), ruler_title(want.width, want.height)) << name;
+    }
+    EXPECT_EQ(outer_geometry(x, panel), placed) << "the panel never follows";
+}
+
+// Sized by keys, the ruler shrinks to a pixel each way and no further, its top-left corner
+// where it was.
+TEST_F(ProgramTest, SizingByKeysStopsAtAPixel) {
+    move_resize(x, ruler, {200, 150, 12, 3});
+    ASSERT_TRUE(wait_size(12, 3)) << to_string(geometry(x, ruler));
+    const Rect small = geometry(x, ruler);
+    activate(x, ruler);
+    for (const auto& [chord, w, h] : {std::tuple{std::vector<KeySym>{XK_Control_L, XK_Shift_L, XK_Left}, 2, 3},
+                                      {{XK_Control_L, XK_Shift_L, XK_Left}, 1, 3},
+                                      {{XK_Control_L, XK_Left}, 1, 3},
+                                      {{XK_Control_L, XK_Up}, 1, 2},
+                                      {{XK_Control_L, XK_Shift_L, XK_Up}, 1, 1},
+                                      {{XK_Control_L, XK_Right}, 2, 1}}) {
+        input.tap(chord);
+        EXPECT_TRUE(wait_size(w, h)) << "wanted " << w << "x" << h << ": " << to_string(geometry(x, ruler));
+        EXPECT_EQ(wait_title_matches_size(), ruler_title(w, h));
+    }
+    EXPECT_EQ(geometry(x, ruler).x, small.x);
+    EXPECT_EQ(geometry(x, ruler).y, small.y);
+}
+
+// A held arrow repeats at the server's rate, and every repeat is a step: the ruler ends as
+// many pixels on as the presses another client saw reach it, moved or sized, with the
+// title true.
+TEST_F(ProgramTest, AHeldArrowTakesAStepForEachRepeat) {
+    FastKeyRepeat repeat(x);
+    activate(x, ruler);
+    Connection listener;  // hears the ruler's key presses, as any client may
+    XSelectInput(listener.display(), ruler, KeyPressMask);
+    XSync(listener.display(), False);
+    for (const auto& [modifiers, key, sizing] : {std::tuple{std::vector<KeySym>{}, XK_Right, false},
+                                                 {std::vector<KeySym>{XK_Control_L}, XK_Down, true}}) {
+        const Rect before = geometry(x, ruler);
+        for (KeySym m : modifiers) input.press_key(m);
+        input.press_key(key);
+        std::this_thread::sleep_for(400ms);
+        input.release_key(key);
+        for (KeySym m : modifiers) input.release_key(m);
+        XSync(listener.display(), False);
+        const unsigned keycode = XKeysymToKeycode(listener.display(), key);
+        int presses = 0;
+        while (XPending(listener.display()) > 0) {
+            XEvent e;
+            XNextEvent(listener.display(), &e);
+            presses += e.type == KeyPress && e.xkey.keycode == keycode;
+        }
+        EXPECT_GT(presses, 5) << XKeysymToString(key) << ": the server repeated the key";
+        const Rect want = sizing ? Rect{before.x, before.y, before.width, before.height + presses}
+                                 : Rect{before.x + presses, before.y, before.width, before.height};
+        EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == want; }, 3000ms))
+            << XKeysymToString(key) << " held for " << presses << " presses: " << to_string(geometry(x, ruler))
+            << ", wanted " << to_string(want);
+        EXPECT_EQ(wait_title_matches_size(), ruler_title(want.width, want.height));
+    }
+}
+
+// Ctrl+C in the ruler, then in the panel, puts the size on the clipboard as the windows
+// show it, which another client reads as text of every kind; the panel's slider takes no
+// part.
+TEST_F(ProgramTest, CtrlCInEitherWindowPutsTheSizeOnTheClipboard) {
+    activate(x, ruler);
+    input.tap({XK_Control_L, XK_Right});
+    ASSERT_TRUE(wait_size(961, 540)) << to_string(geometry(x, ruler));
+    input.tap({XK_Control_L, XK_c});
+    EXPECT_TRUE(clipboard_becomes(x, "961/540 px"));
+    EXPECT_TRUE(clipboard_becomes(x, "961/540 px", "STRING"));
+    EXPECT_TRUE(clipboard_becomes(x, "961/540 px", "TEXT"));
+    const std::string targets = x_clipboard("TARGETS").value_or("");
+    for (const char* t : {"TARGETS", "MULTIPLE", "TIMESTAMP", "UTF8_STRING", "STRING", "TEXT"})
+        EXPECT_NE(targets.find(std::string(t) + "\n"), std::string::npos) << t << " among the targets:\n" << targets;
+
+    activate_panel();
+    move_resize(x, ruler, {100, 100, 517, 333});
+    ASSERT_TRUE(wait_size(517, 333)) << to_string(geometry(x, ruler));
+    ASSERT_EQ(wait_title_matches_size(), ruler_title(517, 333));
+    input.tap({XK_Control_L, XK_c});
+    EXPECT_TRUE(clipboard_becomes(x, "517/333 px"));
+    EXPECT_EQ(opacity(x, ruler), kOpacity150) << "the slider did not move";
+    input.tap({XK_Right});
+    EXPECT_TRUE(opacity_becomes(0x01010101u * 151)) << "the slider still takes the arrows";
+}
+
+// The text copied stays on the clipboard once the program has ended where a clipboard
+// manager runs: the window manager itself (mutter), or else a small one of the protocol
+// (clipboard_manager.cpp), which the program hands the text to as it ends.
+TEST_F(ProgramTest, TheCopiedSizeOutlivesTheProgramWhereAClipboardManagerRuns) {
+    const std::unique_ptr<Process> manager =
+        window_manager().keeps_clipboard ? nullptr : clipboard_manager_unless_one_runs(x, ORV_CLIPBOARD_MANAGER);
+    activate(x, ruler);
+    input.tap({XK_Control_L, XK_c});
+    ASSERT_TRUE(clipboard_becomes(x, "960/540 px"));
+    input.tap({XK_Escape});
+    EXPECT_EQ(wait_exit(), std::optional<int>(0));
+    expect_silent_stderr();
+    EXPECT_TRUE(clipboard_becomes(x, "960/540 px")) << "after the end";
+    // mutter keeps UTF-8 text alone; the protocol's manager keeps every target listed.
+    if (manager) {
+        EXPECT_TRUE(clipboard_becomes(x, "960/540 px", "STRING")) << "after the end";
+    }
+}
+
+// A clipboard manager that takes the text and never answers, or has hung: the program still
+// ends at once but for the short wait it gives a manager, with exit code 0.
+TEST_F(ProgramTest, AClipboardManagerThatNeverAnswersHoldsUpTheEndOnlyBriefly) {
+    Connection silent;
+    const Window w = XCreateSimpleWindow(silent.display(), silent.root(), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(silent.display(), silent.atom("CLIPBOARD_MANAGER"), w, CurrentTime);
+    XSync(silent.display(), False);
+    ASSERT_EQ(XGetSelectionOwner(x.display(), x.atom("CLIPBOARD_MANAGER")), w);
+    activate(x, ruler);
+    input.tap({XK_Control_L, XK_c});
+    ASSERT_TRUE(clipboard_becomes(x, "960/540 px"));
+    const auto pressed = std::chrono::steady_clock::now();
+    input.tap({XK_Escape});
+    EXPECT_EQ(program.wait_exit(5000ms), std::optional<int>(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 4000ms);
+    expect_silent_stderr();
+}
+
+// A requestor's window for the clipboard's answers, on a connection of its own, and what
+// comes back to it.
+class Requestor {
+public:
+    Requestor() { window_ = XCreateSimpleWindow(display(), x_.root(), 0, 0, 1, 1, 0, 0, 0); }
+    ~Requestor() { XDestroyWindow(display(), window_); }
+    Display* display() const { return x_.display(); }
+    Window id() const { return window_; }
+    Atom atom(const char* name) const { return x_.atom(name); }
+    // Asks for CLIPBOARD as `target` into `property` (None for an obsolete client's
+    // request); the property the answer names, None when refused, nothing when no answer
+    // came within three seconds.
+    std::optional<Atom> convert(Atom target, Atom property) {
+        XConvertSelection(display(), atom("CLIPBOARD"), target, property, window_, CurrentTime);
+        const auto until = std::chrono::steady_clock::now() + 3000ms;
+        while (std::chrono::steady_clock::now() < until) {
+            XEvent e;
+            if (XCheckTypedWindowEvent(display(), window_, SelectionNotify, &e)) {
+                if (e.xselection.target == target) return e.xselection.property;
+                continue;
+            }
+            pollfd fd{ConnectionNumber(display()), POLLIN, 0};
+            poll(&fd, 1, 20);
+        }
+        return std::nullopt;
+    }
+    std::vector<unsigned char> property(Atom name, Atom* type = nullptr, int* format = nullptr) {
+        Atom t = None;
+        int f = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned char> bytes;
+        if (XGetWindowProperty(display(), window_, name, 0, 1024, False, AnyPropertyType, &t, &f, &count, &after,
+                               &data) == Success && data)
+            bytes.assign(data, data + count * (f == 32 ? sizeof(long) : f / 8));
+        if (data) XFree(data);
+        if (type) *type = t;
+        if (format) *format = f;
+        return bytes;
+    }
+    std::string text(Atom name) {
+        const std::vector<unsigned char> bytes = property(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+private:
+    Connection x_;
+    Window window_ = 0;
+};
+
+// Requests for the clipboard as another client may make them, careless or hostile: for a
+// window that is gone or never was, into a property that is no atom, for no target the
+// program has, MULTIPLE without its list or with a list of the wrong kind, and an obsolete
+// client's without a property. Each is answered or dropped at once; the program goes on
+// serving the text, says nothing on its standard error, and ends as usual.
+TEST_F(ProgramTest, ClipboardRequestsAreAnsweredHoweverMalformed) {
+    activate(x, ruler);
+    input.tap({XK_Control_L, XK_c});
+    ASSERT_TRUE(clipboard_becomes(x, "960/540 px"));
+    const Window owner = XGetSelectionOwner(x.display(), x.atom("CLIPBOARD"));
+    ASSERT_EQ(client_pid(x, owner), program.pid()) << "the program's window owns the clipboard";
+
+    Requestor r;
+    const Atom utf8 = x.atom("UTF8_STRING"), multiple = x.atom("MULTIPLE"), answer = x.atom("ORV_ANSWER");
+    const Atom no_atom = 0x1fffffff;  // far past any atom the server has made
+    Window gone = XCreateSimpleWindow(x.display(), x.root(), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(x.display(), gone);
+    const auto send_request = [&](Window requestor, Atom target, Atom property) {
+        XEvent e{};
+        e.xselectionrequest.type = SelectionRequest;
+        e.xselectionrequest.owner = owner;
+        e.xselectionrequest.requestor = requestor;
+        e.xselectionrequest.selection = x.atom("CLIPBOARD");
+        e.xselectionrequest.target = target;
+        e.xselectionrequest.property = property;
+        e.xselectionrequest.time = CurrentTime;
+        XSendEvent(x.display(), owner, False, NoEventMask, &e);
+    };
+    send_request(gone, utf8, answer);
+    send_request(0x1fffff00, multiple, answer);
+    send_request(r.id(), utf8, no_atom);
+    send_request(r.id(), no_atom, answer);
+    XSync(x.display(), False);
+
+    EXPECT_EQ(r.convert(multiple, x.atom("ORV_NO_LIST")), std::optional<Atom>(None)) << "MULTIPLE without its list";
+    XChangeProperty(r.display(), r.id(), x.atom("ORV_TEXT_LIST"), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("pairs"), 5);
+    EXPECT_EQ(r.convert(multiple, x.atom("ORV_TEXT_LIST")), std::optional<Atom>(None)) << "a list that is text";
+    EXPECT_EQ(r.convert(x.atom("ORV_NO_SUCH_TARGET"), answer), std::optional<Atom>(None));
+
+    // MULTIPLE as ICCCM has it: each pair answered, the one the program lacks with None.
+    const Atom first = x.atom("ORV_FIRST"), second = x.atom("ORV_SECOND");
+    const long pairs[] = {long(utf8), long(first), long(x.atom("ORV_NO_SUCH_TARGET")), long(second),
+                          long(XA_STRING), long(None), long(multiple), long(second)};
+    XChangeProperty(r.display(), r.id(), x.atom("ORV_PAIRS"), x.atom("ATOM_PAIR"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs), 8);
+    EXPECT_EQ(r.convert(multiple, x.atom("ORV_PAIRS")), std::optional<Atom>(x.atom("ORV_PAIRS")));
+    const std::vector<unsigned char> back = r.property(x.atom("ORV_PAIRS"));
+    ASSERT_EQ(back.size(), 8 * sizeof(long));
+    const long* answered = reinterpret_cast<const long*>(back.data());
+    EXPECT_EQ(std::vector<long>(answered, answered + 8),
+              (std::vector<long>{long(utf8), long(first), long(x.atom("ORV_NO_SUCH_TARGET")), long(None),
+                                 long(XA_STRING), long(None), long(multiple), long(None)}))
+        << "a pair without a property, and MULTIPLE within MULTIPLE, refused";
+    EXPECT_EQ(r.text(first), "960/540 px");
+
+    // An obsolete client names no property: the answer goes into one named as the target.
+    EXPECT_EQ(r.convert(utf8, None), std::optional<Atom>(utf8));
+    EXPECT_EQ(r.text(utf8), "960/540 px");
+
+    EXPECT_TRUE(program.running());
+    EXPECT_TRUE(clipboard_becomes(x, "960/540 px")) << "still served";
+    activate(x, ruler);
+    input.tap({XK_Escape});
     EXPECT_EQ(wait_exit(), std::optional<int>(0));
     expect_silent_stderr();
 }

@@ -4,6 +4,7 @@
 add_executable(orv_x11_wayland_tests main.cpp wayland_test.cpp)
 target_link_libraries(orv_x11_wayland_tests PRIVATE orv_x11_driver GTest::gtest)
 add_dependencies(orv_x11_wayland_tests orvanthelix)
+orv_uses_clipboard_manager(orv_x11_wayland_tests)
 
 foreach(compositor mutter kwin)
   add_test(NAME x11_wayland_${compositor}

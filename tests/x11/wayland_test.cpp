@@ -2,19 +2,22 @@
 // made by scripts/wayland-desktop.sh), as a GNOME or KDE user of such a session meets it:
 // where it opens and what the compositor is told, its opacity and minimising as the
 // compositor's own screenshots show them over a known desktop, resizing and moving it by
-// its own frame (quick clicks included), and ending it by a key and by the panel's close
-// button. Keys reach the program through XTEST; the compositor's frames, moves and resizes
+// its own frame (quick clicks included), its arrow keys and the clipboard as X and Wayland
+// programs read it, and ending it by a key and by the panel's close button. Keys reach the program through XTEST; the compositor's frames, moves and resizes
 // follow only the compositor's own pointer, driven through the session's pointer command.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "driver/clipboard.h"
 #include "driver/compositor.h"
 #include "driver/connection.h"
 #include "driver/input.h"
@@ -236,6 +239,73 @@ const QuickClick quick_clicks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Ways, QuickClicks, testing::ValuesIn(quick_clicks),
                          [](const testing::TestParamInfo<QuickClick>& i) { return std::string(i.param.name); });
+
+// The arrow keys, one after another: the ruler moves and sizes as the compositor has it, the
+// title following each size.
+TEST_F(InCompositorSession, TheArrowKeysMoveAndSizeTheRuler) {
+    activate(x, ruler);
+    const Rect s = geometry(x, ruler);
+    const struct {
+        std::vector<KeySym> chord;
+        Rect want;
+    } steps[] = {
+        {{XK_Right}, {s.x + 1, s.y, s.width, s.height}},
+        {{XK_Shift_L, XK_Down}, {s.x + 1, s.y + 10, s.width, s.height}},
+        {{XK_Control_L, XK_Right}, {s.x + 1, s.y + 10, s.width + 1, s.height}},
+        {{XK_Control_L, XK_Shift_L, XK_Up}, {s.x + 1, s.y + 10, s.width + 1, s.height - 10}},
+    };
+    for (const auto& step : steps) {
+        input.tap(step.chord);
+        EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == step.want; }, 3000ms))
+            << XKeysymToString(step.chord.back()) << ": " << to_string(geometry(x, ruler)) << ", wanted "
+            << to_string(step.want);
+        const std::string title = ruler_title(step.want.width, step.want.height);
+        EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == title; }, 3000ms)) << wm_name(x, ruler).value_or("");
+    }
+}
+
+// The clipboard manager the session has: mutter keeps the clipboard itself; under KWin's
+// session (no Klipper here) the test tree's small one runs on XWayland.
+std::unique_ptr<Process> clipboard_manager_for_session(Connection& x) {
+    const char* compositor = std::getenv("ORV_COMPOSITOR_SESSION");
+    if (compositor && std::string(compositor) == "mutter") return nullptr;
+    return clipboard_manager_unless_one_runs(x, ORV_CLIPBOARD_MANAGER);
+}
+
+// Ctrl+C in the ruler: X programs read the size from the program, and still read it once
+// the program has ended, from the session's clipboard manager.
+TEST_F(InCompositorSession, CtrlCPutsTheSizeOnTheClipboardWhichOutlivesTheProgram) {
+    const std::unique_ptr<Process> manager = clipboard_manager_for_session(x);
+    const Rect g = geometry(x, ruler);
+    const std::string want = std::to_string(g.width) + "/" + std::to_string(g.height) + " px";
+    activate(x, ruler);
+    input.tap({XK_Control_L, XK_c});
+    EXPECT_EQ(wait_for_text(x, want, [] { return x_clipboard(); }), want);
+    input.tap({XK_Escape});
+    EXPECT_EQ(program.wait_exit(5000ms), std::optional<int>(0));
+    EXPECT_EQ(wait_for_text(x, want, [] { return x_clipboard(); }), want) << "after the end";
+}
+
+// Wayland programs read the X clipboard through the compositor, which passes it on: the
+// size copied in the panel. wl-paste needs a seat with a keyboard, which mutter's headless
+// session lacks (and mutter offers Wayland programs no other way to the clipboard): there
+// the test says so and is skipped. Once the program has ended, KWin did not pass on the text
+// that the test tree's manager (an X client without a window shown) kept: there it is for X
+// programs alone, and a Plasma desktop's own clipboard manager is a Wayland program.
+TEST_F(InCompositorSession, WaylandProgramsReadTheCopiedSize) {
+    const WaylandPaste before = wayland_clipboard();
+    if (!before.read && before.text.find("no keyboard") != std::string::npos)
+        GTEST_SKIP() << "wl-paste: " << before.text;
+    const Rect g = geometry(x, ruler);
+    const std::string want = std::to_string(g.width) + "/" + std::to_string(g.height) + " px";
+    activate(x, panel);
+    input.tap({XK_Control_L, XK_c});
+    const auto wayland_text = [] {
+        const WaylandPaste paste = wayland_clipboard();
+        return paste.read ? std::optional<std::string>(paste.text) : std::nullopt;
+    };
+    EXPECT_EQ(wait_for_text(x, want, wayland_text), want) << "wl-paste: " << wayland_clipboard().text;
+}
 
 // Ending the program, one program each.
 struct Ending {

@@ -1,5 +1,5 @@
 // The window managers' default settings as Debian 12 ships them, where the tests need
-// them: which key minimises, and which one resizes by an outline.
+// them: which key minimises, which one resizes by an outline, and which keeps the clipboard.
 #include "window_managers.h"
 
 #include <X11/keysym.h>
@@ -17,7 +17,7 @@ namespace {
 const WindowManagerFacts known[] = {
     {"openbox", {}, false},  // rc.xml binds no key to Iconify
     {"xfwm4", {}, false, true},
-    {"mutter", {XK_Super_L, XK_h}, false},  // org.gnome.desktop.wm.keybindings minimize
+    {"mutter", {XK_Super_L, XK_h}, false, false, false, true},  // org.gnome.desktop.wm.keybindings minimize
     {"kwin", {}, false},                    // "Minimise Window" has no default shortcut
     {"metacity", {}, false, true},
     // 1.3 has no setting for a live resize. It minimises by Alt+F9, but after that the

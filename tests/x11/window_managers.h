@@ -17,6 +17,9 @@ struct WindowManagerFacts {
     // minimises on a taskbar's request all the same): the panel asks for no such function.
     bool minimise_button_is_the_function = false;
     bool frames_the_ruler = false;      // puts a frame of its own round the ruler, which draws its own
+    // Keeps the clipboard's text itself once the client that owned it has ended, without
+    // the clipboard manager protocol.
+    bool keeps_clipboard = false;
 };
 
 // The facts of the window manager named by ORV_WM (openbox when it is unset); throws a

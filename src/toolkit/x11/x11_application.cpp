@@ -100,7 +100,8 @@ Refusal RefusalOf(Display* d, const XErrorEvent& e) {
 // A refused request is dropped when expected, caught by the trap open around it, or else
 // reported on standard error, once for each request and error; the program goes on.
 int OnError(Display* d, XErrorEvent* e) {
-    const Refusal refusal = RefusalOf(d, *e);
+    Refusal refusal{e->serial, e->request_code, e->minor_code, e->error_code, {}, {}};
+    if (!Rules().Expects(refusal)) refusal = RefusalOf(d, *e);  // an expected one needs no words
     if (Rules().Route(refusal)) ReportRefusal(refusal);
     return 0;
 }
@@ -461,6 +462,7 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
 void CloseApplicationWindow() {
     if (!held) return;
     if (Display* display = held->display) {
+        CloseClipboard();
         if (held->leader) XDestroyWindow(display, held->leader);
         XCloseDisplay(display);
     }

@@ -72,6 +72,11 @@ protected:
 void Register(::Window window, EventTarget& target);
 void Unregister(::Window window);
 
+// Hands the clipboard's text to a clipboard manager, where one runs, and gives back the
+// clipboard's window (x11_clipboard.cpp); once the forms are gone, before the connection
+// closes.
+void CloseClipboard();
+
 // WM_CLASS of every window of the program: its name, and its class as X resources name
 // one (the name with its first letter in capitals).
 const std::string& ResourceName();

@@ -18,6 +18,11 @@ constexpr ExpectedError kExpectedErrors[] = {
     {Expected::AnotherClientsWindowGone, X_GetProperty, BadWindow},
     {Expected::AnotherClientsWindowGone, X_QueryTree, BadWindow},
     {Expected::FocusWindowUnmapped, X_SetInputFocus, BadMatch},
+    {Expected::SelectionRequestorGone, X_GetProperty, BadWindow},
+    {Expected::SelectionRequestorGone, X_GetProperty, BadAtom},
+    {Expected::SelectionRequestorGone, X_ChangeProperty, BadWindow},
+    {Expected::SelectionRequestorGone, X_ChangeProperty, BadAtom},
+    {Expected::SelectionRequestorGone, X_SendEvent, BadWindow},
 };
 
 }  // namespace
@@ -61,6 +66,12 @@ bool ErrorRules::Route(const Refusal& refusal) {
         return false;
     }
     return FirstReport(refusal);  // outside every trap, nothing is expected
+}
+
+bool ErrorRules::Expects(const Refusal& refusal) const {
+    for (auto trap = traps_.rbegin(); trap != traps_.rend(); ++trap)
+        if (trap->first_serial <= refusal.serial) return IsExpected(refusal, trap->expected);
+    return false;
 }
 
 bool ErrorRules::FirstReport(const Refusal& r) {

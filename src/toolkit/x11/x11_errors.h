@@ -34,6 +34,10 @@ enum class Expected : unsigned {
     // offers it or a press comes: the window manager may have unmapped the window (to
     // minimise it) since, and then it takes no focus.
     FocusWindowUnmapped = 1u << 1,
+    // Answering another client's request for the clipboard's text: its window may be gone,
+    // and the property it names for the answer may be no atom at all; the answer is then
+    // lost, as a request so made deserves.
+    SelectionRequestorGone = 1u << 2,
 };
 
 bool IsExpected(const Refusal& refusal, Expected expected);
@@ -51,6 +55,9 @@ public:
     // Drops an expected error or gives it to its trap; true when it is to be reported now,
     // which is only the first time the same request is refused with the same error.
     bool Route(const Refusal& refusal);
+    // Whether Route will drop the error as expected, from its numbers alone: the words for
+    // it need not be looked up (which loads Xlib's error database for good).
+    bool Expects(const Refusal& refusal) const;
 
 private:
     bool FirstReport(const Refusal& refusal);

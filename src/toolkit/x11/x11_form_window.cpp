@@ -541,8 +541,13 @@ void FormWindow::Handle(const XEvent& e) {
     }
 }
 
+// Where the window is once mapped, asked of the server: a report read while the window
+// manager was still placing its frame (openbox: at 0,0 just after it reparents the window)
+// is followed by no other when the frame then moves to where the form asked, and the arrow
+// keys move the window from where the form believes it is.
 void FormWindow::OnMapped() {
     mapped_ = true;
+    Report();
     // mutter and muffin mishandle a toggle of ABOVE; an add is safe everywhere.
     const Atom above = GetAtoms().net_wm_state_above;
     if (style_.kept_above) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(above), 0, 1, 0});

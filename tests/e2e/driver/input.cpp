@@ -1,10 +1,10 @@
-// Keys by SendInput; the mouse by the host's X input tool, run through the host shell
-// so that it can report when it has finished.
+// Keys by SendInput; the mouse by the host's X input tool (host_tool.h).
 #include "input.h"
 
 #include <string>
 #include <vector>
 
+#include "host_tool.h"
 #include "options.h"
 #include "windows.h"
 
@@ -31,49 +31,9 @@ void send_key(WORD vk, DWORD flags) {
     SendInput(1, &in, sizeof in);
 }
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-
-// One argument as the Windows command-line parser (which Wine also uses to build the
-// host program's argv) reads it back; the arguments here hold no quotes or backslashes.
-std::wstring quoted(const std::string& s) { return L"\"" + widen(s) + L"\""; }
-
 // Runs the X input tool with `args` and waits until it has exited successfully.
 bool run_x_input(const std::vector<std::string>& args, DWORD timeout_ms = 5000) {
-    const Options& o = options();
-    if (o.x_input_tool.empty() || o.scratch_dir.empty()) return false;
-    static int serial = 0;
-    const std::string marker =
-        o.scratch_dir + "/x-input-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
-    const std::wstring marker_path = windows_path(marker);
-    DeleteFileW(marker_path.c_str());
-    // sh -c SCRIPT sh MARKER TOOL ARGS...: runs the tool, then writes its status to MARKER.
-    std::wstring command = L"/bin/sh -c " + quoted("m=$1; shift; \"$@\"; echo $? > \"$m\"") + L" sh " +
-                           quoted(marker) + L" " + quoted(o.x_input_tool);
-    for (const auto& a : args) command += L" " + quoted(a);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(windows_path("/bin/sh").c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &si, &pi))
-        return false;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
-    std::string status;
-    poll_until(
-        [&] {
-            HANDLE f = CreateFileW(marker_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-            if (f == INVALID_HANDLE_VALUE) return false;
-            char buf[16] = {};
-            DWORD got = 0;
-            ReadFile(f, buf, sizeof buf - 1, &got, nullptr);
-            CloseHandle(f);
-            status.assign(buf, got);
-            return status.find('\n') != std::string::npos;  // written completely
-        },
-        timeout_ms, 10);
-    DeleteFileW(marker_path.c_str());
-    return status == "0\n";
+    return run_host_tool(options().x_input_tool, args, timeout_ms).has_value();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ struct Options {
     // write to; the mouse drags of the window frame need both (see input.h).
     std::string x_input_tool;
     std::string scratch_dir;
+    // The host's xclip, which reads the clipboard as X programs see it (clipboard.h).
+    std::string x_clipboard_tool;
 };
 
 // The options given to the driver; set once by main before any test runs.

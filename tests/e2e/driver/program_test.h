@@ -1,5 +1,5 @@
-// The fixture most end-to-end tests start from: a fresh copy of the program for each test,
-// and its measuring window once that is visible.
+// The fixtures most end-to-end tests start from: a fresh copy of the program for each test,
+// and its measuring window once that is visible, and its panel.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,23 @@ protected:
 
     Program program{options().program};
     HWND form = nullptr;
+};
+
+// The same, with the control panel and its two controls once the panel is visible.
+class ProgramWithPanelTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        panel = wait_for_window(program.pid(), "TForm2");
+        ASSERT_NE(panel, nullptr) << "no visible control panel";
+        label = FindWindowExA(panel, nullptr, "Static", nullptr);
+        slider = FindWindowExA(panel, nullptr, "msctls_trackbar32", nullptr);
+        ASSERT_NE(label, nullptr) << "the panel has no text control";
+        ASSERT_NE(slider, nullptr) << "the panel has no trackbar";
+    }
+
+    HWND panel = nullptr, label = nullptr, slider = nullptr;
 };
 
 }  // namespace orv::e2e
