@@ -43,7 +43,7 @@ public:
     void SetParent(TForm* parent);
 
     virtual void SetBounds(int left, int top, int width, int height);
-    // Software-drawn controls paint themselves into the form's client buffer.
+    // Software-drawn controls paint themselves into the client part of the form's picture.
     virtual void Draw(const raster::Surface&) {}
     // Applies one property of a form definition; false when the name is not known.
     virtual bool ReadProperty(const formdef::Property& p, const PropertyReader& reader);
