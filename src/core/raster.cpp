@@ -27,8 +27,13 @@ constexpr int kPairBits = 14;  // the two weights of a pair tap sum to 1 << kPai
 // Sizes a scratch vector for n items. What it held is not kept; far more room than needed
 // (left by a much larger window or draw) goes back, and so does the old room when it must
 // grow, so that a large size once met is not held for the rest of the run, nor twice at once.
+// Room is taken a quarter larger than asked, so that a live resize, growing a few pixels at
+// a time, finds it mostly there.
 template <class Vector> void size_scratch(Vector& v, std::size_t n) {
-    if (n > v.capacity() || v.capacity() / 4 > n + 1024) Vector().swap(v);
+    if (n > v.capacity() || v.capacity() / 4 > n + 1024) {
+        Vector().swap(v);
+        v.reserve(n + n / 4);
+    }
     v.resize(n);
 }
 

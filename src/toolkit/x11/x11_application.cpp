@@ -420,10 +420,6 @@ WindowSystemTraits Traits() { return {.application_window_in_taskbar = false, .f
 // group as a whole to close, so `close_requested` is never run.
 void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()>) {
     if (held) throw Error("the X11 backend is open already");
-    // The windows' pictures are large and come and go with their sizes: each is mapped on
-    // its own, so that one freed goes back to the system at once. (glibc otherwise raises
-    // the threshold to the largest block freed, and keeps later ones in its heap.)
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     held = new Held;
     Held& h = *held;
     const std::string& title = application.title;
