@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "fake_backend.h"
+#include "program_forms.h"
 #include "panel_layout.h"
 #include "size_text.h"
 
@@ -22,13 +21,6 @@ namespace {
 
 using orv::fake::desktop;
 using orv::fake::FakeWindow;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A screen of width x height less a bottom taskbar, at a density of `ppi` pixels per inch;
 // or with the work area the window system reports, whatever it is.
@@ -43,8 +35,7 @@ void RunProgram(const ScreenSetting& screen, const std::function<void()>& user) 
     desktop().screen_width = screen.width, desktop().screen_height = screen.height;
     desktop().pixels_per_inch = screen.ppi;
     desktop().work_area = screen.work_area.value_or(orv::backend::Bounds{0, 0, screen.width, screen.height - screen.taskbar});
-    desktop().resources["TForm1"] = ReadFile(ORV_FORMS_DIR "/Unit1.dfm");
-    desktop().resources["TForm2"] = ReadFile(ORV_FORMS_DIR "/Unit2.dfm");
+    orv::fake::EmbedProgramForms();
     desktop().session = user;
     Application->Initialize();
     Application->CreateForm(Form1);

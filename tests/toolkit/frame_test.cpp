@@ -4,13 +4,12 @@
 // motions and releases on it ask of the window system.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "drawn/drawn_frame.h"
 #include "fake_backend.h"
+#include "program_forms.h"
 
 namespace {
 
@@ -76,21 +75,13 @@ TEST(FrameDrag, MovesOrSizesFromTheGripWithinTheLimits) {
 
 // ---- The measuring window in it ----------------------------------------------------------
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The program on a 1920 x 1080 screen of a window system that frames windows only later
 // (X11's model): the ruler draws its own frame. The ruler starts at 480,250 960 x 540.
 void RunOnX11(orv::backend::SystemDrag window_manager, const std::function<void(FakeWindow& ruler)>& user) {
     desktop() = {};
     desktop().traits = {.application_window_in_taskbar = false, .frame_known_at_creation = false};
     desktop().system_drag = window_manager;
-    desktop().resources["TForm1"] = ReadFile(ORV_FORMS_DIR "/Unit1.dfm");
-    desktop().resources["TForm2"] = ReadFile(ORV_FORMS_DIR "/Unit2.dfm");
+    orv::fake::EmbedProgramForms();
     desktop().session = [&] { user(*desktop().Find("TForm1")); };
     Application->Initialize();
     Application->CreateForm(Form1);
