@@ -214,7 +214,8 @@ private:
     void CreateSyncCounters();
     void SetStates();
     void SetNormalHints(const Bounds& outer);
-    Bounds Latest() const { return placed_since_report_ ? placed_ : GetBounds(); }
+    // Where the window is: as last asked for, unless the server has said since.
+    Bounds Latest() const { return asked_since_report_ ? events_.AskedBounds() : GetBounds(); }
     void PlaceAgainIfMoved();
     // Where the window is asked to go for its frame to be at (left, top): there, by the
     // north-west gravity, except under a window manager that takes it as the window's own
@@ -250,10 +251,8 @@ private:
     WindowEvents& events_;
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the X window's, on the root
     std::array<int, 4> extents_;
-    Bounds placed_;  // the outer bounds the form last asked for
-    bool placed_since_report_ = true;  // placed_ is newer than what the server last said
+    bool asked_since_report_ = true;  // the form's last request is newer than the server's word
     bool position_is_windows_ = false;  // the window manager ignores the north-west gravity
-    std::optional<long> opacity_;  // _NET_WM_WINDOW_OPACITY, none when opaque
     bool dirty_ = true, shown_ = false, mapped_ = false;
     bool focused_ = false;  // has the keyboard focus, as the server last said
     bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
@@ -274,8 +273,7 @@ private:
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
     : style_(style),
       events_(events),
-      extents_(style.frame_owner == FrameOwner::Toolkit ? std::array<int, 4>{} : kEstimatedExtents),
-      placed_(outer) {
+      extents_(style.frame_owner == FrameOwner::Toolkit ? std::array<int, 4>{} : kEstimatedExtents) {
     Display* d = Connection();
     // i3 places a window where it is asked to go, whatever its gravity, and its frame round it.
     position_is_windows_ = !SelfFramed() && x11::WindowManagerName() == "i3";
@@ -411,8 +409,7 @@ void FormWindow::SetBounds(const Bounds& outer) {
     SetNormalHints(outer);
     // North-west gravity: the position asked for is the frame's, the size the window's own.
     XMoveResizeWindow(Connection(), window_, AskedX(outer.left), AskedY(outer.top), unsigned(width), unsigned(height));
-    placed_ = outer;
-    placed_since_report_ = true;
+    asked_since_report_ = true;
 }
 
 void FormWindow::SetCaption(const std::string& text) {
@@ -424,9 +421,8 @@ void FormWindow::SetCaption(const std::string& text) {
 
 // _NET_WM_WINDOW_OPACITY is a fraction of 0xFFFFFFFF; without it a window is opaque.
 void FormWindow::SetAlpha(std::uint8_t alpha) {
-    opacity_.reset();
-    if (alpha != 255) opacity_ = long(0x01010101u * alpha);
-    x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, opacity_ ? &*opacity_ : nullptr, opacity_ ? 1 : 0);
+    const long opacity = long(0x01010101u * alpha);
+    x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &opacity, alpha != 255 ? 1 : 0);
 }
 
 // mutter before 48, under XWayland, applies _NET_WM_WINDOW_OPACITY only when it changes
@@ -436,8 +432,10 @@ void FormWindow::SetAlpha(std::uint8_t alpha) {
 // So the first _NET_WM_FRAME_DRAWN for a frame drawn after the mapping comes once the
 // surface is the window's. The same value written again then (and after the map and the
 // first paint, where no frame is reported) is a change to it, and costs nothing elsewhere.
+// The value is the window's property as the server holds it.
 void FormWindow::ReassertOpacity() {
-    if (opacity_) x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &*opacity_, 1);
+    const std::vector<long> opacity = x11::GetLongs(window_, GetAtoms().net_wm_window_opacity, XA_CARDINAL, 1);
+    if (!opacity.empty()) x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, opacity.data(), 1);
 }
 
 void FormWindow::Show(bool activate) {
@@ -606,7 +604,7 @@ void FormWindow::OnFrameDrawn(const XClientMessageEvent& e) {
 void FormWindow::Report() {
     ::Window child = 0;
     XTranslateCoordinates(Connection(), window_, x11::Root(), 0, 0, &x_, &y_, &child);
-    placed_since_report_ = false;
+    asked_since_report_ = false;
     dirty_ = true;
     events_.BoundsChanged(GetBounds(), width_, height_);
 }
@@ -644,11 +642,11 @@ void FormWindow::OnFrameExtents() {
 // made: so the first configure after that is looked at too). A form that can be resized
 // keeps its outer size, which is then its measure; a fixed one its client size.
 void FormWindow::PlaceAgainIfMoved() {
-    const Bounds now = GetBounds();
-    if (style_.resizable && (now.width != placed_.width || now.height != placed_.height)) {
-        SetBounds(placed_);
-    } else if (now.left != placed_.left || now.top != placed_.top) {
-        XMoveWindow(Connection(), window_, AskedX(placed_.left), AskedY(placed_.top));
+    const Bounds now = GetBounds(), asked = events_.AskedBounds();
+    if (style_.resizable && (now.width != asked.width || now.height != asked.height)) {
+        SetBounds(asked);
+    } else if (now.left != asked.left || now.top != asked.top) {
+        XMoveWindow(Connection(), window_, AskedX(asked.left), AskedY(asked.top));
     }
 }
 
