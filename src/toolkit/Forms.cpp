@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -189,10 +190,14 @@ void TForm::ToClient(int& x, int& y) const {
 
 // Within the size limits the user's drags of the frame keep to, as the window system keeps a
 // program's own moves within the limits the form answers.
+// Both window systems carry a window's position and size in 16 bits (X11's requests and
+// notices, Win32's WM_MOVE and WM_SIZE): beyond that a request would wrap round, and the
+// form keeps within it.
 void TForm::SetBounds(const backend::Bounds& visible) {
     backend::SizeLimits::Point min, max;
     DragLimits(min, max);
-    const backend::Bounds limited{visible.left, visible.top, std::clamp(visible.width, min.x, max.x),
+    const auto position = [](int v) { return std::clamp(v, int(INT16_MIN), int(INT16_MAX)); };
+    const backend::Bounds limited{position(visible.left), position(visible.top), std::clamp(visible.width, min.x, max.x),
                                   std::clamp(visible.height, min.y, max.y)};
     bounds_ = shown_before_ ? limited : KeptInReach(limited);
     if (!window_) return;
@@ -487,8 +492,9 @@ void TForm::FollowApplication(bool minimised) {
 void TForm::DragLimits(backend::SizeLimits::Point& min, backend::SizeLimits::Point& max) {
     backend::SizeLimits limits{{}, {}, {1, 1}, {INT_MAX / 2, INT_MAX / 2}};
     QuerySizeLimits(limits);
-    min = {std::max(1, limits.min_track.x), std::max(1, limits.min_track.y)};
-    max = {std::max(min.x, limits.max_track.x), std::max(min.y, limits.max_track.y)};
+    const auto size = [](int v) { return std::clamp(v, 1, int(INT16_MAX)); };
+    min = {size(limits.min_track.x), size(limits.min_track.y)};
+    max = {std::max(min.x, size(limits.max_track.x)), std::max(min.y, size(limits.max_track.y))};
 }
 
 bool TForm::QuerySizeLimits(backend::SizeLimits& limits) {

@@ -409,6 +409,27 @@ TEST(Program, SizingByKeysStopsAtAPixel) {
     });
 }
 
+// A key held for minutes reaches the 16 bits in which the window systems carry a window's
+// place and size; there the ruler stops, and the title stays true, instead of wrapping
+// round to the other side of the range.
+TEST(Program, KeysStopAtTheWindowSystemsReach) {
+    RunProgram({1920, 1080}, [&] {
+        Form1->Width = 32760;
+        Measuring().PressKey(VK_RIGHT, {ssCtrl, ssShift});
+        Measuring().PressKey(VK_RIGHT, {ssCtrl, ssShift});
+        EXPECT_EQ(Measuring().bounds.width, 32767);
+        EXPECT_EQ(Measuring().caption, "Orvanthelix: 32767/540 px");
+        Form1->Left = 32765;
+        Measuring().PressKey(VK_RIGHT, {ssShift});
+        EXPECT_EQ(Measuring().bounds.left, 32767);
+        Form1->Top = -32760;
+        Measuring().PressKey(VK_UP, {ssShift});
+        EXPECT_EQ(Measuring().bounds.top, -32768);
+        Measuring().PressKey(VK_DOWN, {});
+        EXPECT_EQ(Measuring().bounds.top, -32767);
+    });
+}
+
 // A held key repeats as presses that come faster than an X server reports the moves they
 // ask for: each step starts from the last one asked for, not from an older report, so no
 // step is lost, and the title ends on the size reached.
