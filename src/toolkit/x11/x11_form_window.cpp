@@ -787,11 +787,14 @@ void FormWindow::SetPointerShape(PointerShape shape) {
 // the press, so the request waits for the next motion. The trial grab carries the press's
 // time, neither the server's nor a later motion's: the window manager stamps its own grab
 // with the last time it saw, which may be the press's, and the server refuses a grab older
-// than the last one (xfwm4 then never takes the pointer).
+// than the last one (xfwm4 then never takes the pointer). i3 stops its own resize of a
+// floating window at its smallest floating size (75 x 50 by default), which a configure
+// request of the window's own does not meet: there the toolkit sizes the window itself.
 SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press) {
     Display* display = Connection();
     const x11::Atoms& a = GetAtoms();
-    if (!Contains(x11::GetLongs(x11::Root(), a.net_supported, XA_ATOM, 4096), a.net_wm_moveresize))
+    if (!Contains(x11::GetLongs(x11::Root(), a.net_supported, XA_ATOM, 4096), a.net_wm_moveresize) ||
+        (grip != FrameGrip::Move && x11::WindowManagerName() == "i3"))
         return SystemDrag::Unavailable;
     const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                                   GrabModeAsync, 0, 0, press.time);
