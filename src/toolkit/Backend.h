@@ -131,7 +131,8 @@ enum class PointerShape { Arrow, Left, Top, Right, Bottom, TopLeft, TopRight, Bo
 
 // What became of asking the window system to move or size a window by the pointer.
 enum class SystemDrag {
-    Started,      // the window manager follows the pointer until the button is released
+    Started,      // asked: the window manager follows the pointer until the button is released,
+                  // unless it refuses after all (WindowEvents::SystemDragNotTaken)
     Unavailable,  // it cannot (it offers no such move, or there is none): the toolkit does it
     NotYet,       // not now (the pointer is held by another client, or the button is up): ask again
 };
@@ -159,6 +160,11 @@ public:
     virtual void PointerDown(const PointerEvent& e) = 0;
     virtual void PointerUp(const PointerEvent& e) = 0;
     virtual void PointerMoved(const PointerEvent& e) = 0;
+    // The window manager has not taken the pointer for the move or size that
+    // Window::BeginSystemDrag asked of it (Started): the button is still held and the pointer
+    // still comes to the window a while after the request (a window manager may list the
+    // request and ignore it). `now` is the pointer's latest position, in place of a motion.
+    virtual void SystemDragNotTaken(const PointerEvent& now) = 0;
     // The wheel turned by `notches` at a position of the content area: positive away from
     // the user.
     virtual void Wheel(int x, int y, int notches) = 0;

@@ -465,6 +465,11 @@ void TForm::PointerMoved(const backend::PointerEvent& e) {
     if (pointer_capture_) pointer_capture_->PointerMoved(x, y);
 }
 
+// Only a frame the toolkit draws asks the window manager for drags.
+void TForm::SystemDragNotTaken(const backend::PointerEvent& now) {
+    if (frame_) frame_->SystemDragNotTaken(now);
+}
+
 // The wheel turns the control under the pointer, or else the one with the focus.
 void TForm::Wheel(int x, int y, int notches) {
     ToClient(x, y);

@@ -185,6 +185,7 @@ private:
     void PointerDown(const backend::PointerEvent& e) override;
     void PointerUp(const backend::PointerEvent& e) override;
     void PointerMoved(const backend::PointerEvent& e) override;
+    void SystemDragNotTaken(const backend::PointerEvent& now) override;
     void Wheel(int x, int y, int notches) override;
     void FocusChanged(bool focused) override;
     void CloseRequested() override;

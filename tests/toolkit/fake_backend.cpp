@@ -127,7 +127,7 @@ backend::SystemDrag FakeWindow::BeginSystemDrag(backend::FrameGrip grip, const b
 
 bool FakeWindow::CapturePointer(std::uint32_t) {
     requests.push_back("capture");
-    return true;
+    return desktop().pointer_capturable;
 }
 
 backend::PointerEvent FakeWindow::PointerAt(int x, int y, backend::PointerButton button) const {
@@ -145,6 +145,11 @@ void FakeWindow::Press(int x, int y, backend::PointerButton button) {
 void FakeWindow::Move(int x, int y) {
     ++time_;
     events.PointerMoved(PointerAt(x, y, backend::PointerButton::Left));
+}
+
+void FakeWindow::DragNotTaken(int x, int y) {
+    ++time_;
+    events.SystemDragNotTaken(PointerAt(x, y, backend::PointerButton::Left));
 }
 
 void FakeWindow::Release(int x, int y, backend::PointerButton button) {

@@ -42,6 +42,7 @@ struct Desktop {
     std::function<backend::Bounds(const backend::Bounds& asked)> manage;
     // What the window manager answers when asked to move or size a window by the pointer.
     backend::SystemDrag system_drag = backend::SystemDrag::Started;
+    bool pointer_capturable = true;  // false: another client holds the pointer
     std::map<std::string, std::string> resources;
     std::vector<FakeWindow*> windows;
     std::vector<FakeTrackBar*> track_bars;
@@ -98,6 +99,9 @@ struct FakeWindow : backend::Window {
     void Press(int x, int y, backend::PointerButton button = backend::PointerButton::Left);
     void Move(int x, int y);
     void Release(int x, int y, backend::PointerButton button = backend::PointerButton::Left);
+    // The pointer still at a point of the content area, held, once the window manager asked
+    // for a drag has left it alone for a while.
+    void DragNotTaken(int x, int y);
     // The user minimises or restores the window through the window system.
     void UserMinimises(bool minimise);
     void PressClose() { events.CloseRequested(); }

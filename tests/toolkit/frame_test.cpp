@@ -205,6 +205,47 @@ TEST(RulerFrame, WithoutTheWindowManagersDragTheFrameMovesAndSizesItselfAndTheTi
     });
 }
 
+// A window manager that lists the request and ignores it: once the backend reports the
+// pointer still the window's, the frame calls the request off and drags from the press, so
+// the window catches up with the pointer.
+TEST(RulerFrame, WhereTheWindowManagerNeverTakesTheDragTheFrameDoesItFromThePress) {
+    RunOnX11(orv::backend::SystemDrag::Started, [](FakeWindow& ruler) {
+        ruler.Press(300, 10);  // screen 780,260
+        ruler.Move(304, 10);
+        ruler.Move(310, 14);   // nothing moves yet: the window manager was asked
+        EXPECT_EQ(ruler.bounds, (Bounds{480, 250, 960, 540}));
+        ruler.DragNotTaken(320, 30);  // screen 800,280
+        EXPECT_EQ(ruler.bounds, (Bounds{500, 270, 960, 540})) << "caught up with the pointer from the press";
+        ruler.Move(320, 30);  // the window has moved under the pointer: screen 820,300
+        ruler.Release(320, 30);
+        EXPECT_EQ(ruler.bounds, (Bounds{520, 290, 960, 540}));
+        ruler.DragNotTaken(320, 30);  // a late report, with no drag asked for, changes nothing
+        // The bottom-right corner, sized below any usual minimum; the title follows.
+        ruler.Press(958, 538);  // screen 1478,828
+        ruler.Move(954, 534);
+        ruler.DragNotTaken(100, 50);
+        EXPECT_EQ(ruler.bounds, (Bounds{520, 290, 102, 52}));
+        EXPECT_EQ(Form1->Caption(), "Orvanthelix: 102/52 px");
+        ruler.Release(100, 50);
+        EXPECT_EQ(Asked(ruler), (std::vector<std::string>{"system drag 0 780,260", "capture", "cancel", "release",
+                                                           "system drag 8 1478,828", "capture", "cancel", "release"}));
+    });
+}
+
+// The report crossed the window manager's grab: the pointer cannot be taken, so the window
+// manager has it and keeps the drag; the frame moves nothing and calls off nothing yet.
+TEST(RulerFrame, WhereThePointerIsTakenMeanwhileTheWindowManagerKeepsTheDrag) {
+    RunOnX11(orv::backend::SystemDrag::Started, [](FakeWindow& ruler) {
+        orv::fake::desktop().pointer_capturable = false;
+        ruler.Press(300, 10);
+        ruler.Move(304, 10);
+        ruler.DragNotTaken(320, 30);
+        ruler.Move(330, 40);
+        EXPECT_EQ(ruler.bounds, (Bounds{480, 250, 960, 540}));
+        EXPECT_EQ(Asked(ruler), (std::vector<std::string>{"system drag 0 780,260", "capture"}));
+    });
+}
+
 TEST(RulerFrame, ThePointerShowsWhatEachPartOfTheFrameDoes) {
     RunOnX11(orv::backend::SystemDrag::Started, [](FakeWindow& ruler) {
         ruler.Move(957, 300);  // the right edge

@@ -173,6 +173,21 @@ void Frame::StartDrag(const backend::PointerEvent& now) {
     }
     // The press's own hold on the pointer carries the drag where the capture is refused.
     window_.CapturePointer(now.time);
+    StartOwnDrag(now);
+}
+
+// The window manager was asked and left the pointer alone: the frame takes the pointer and
+// the drag over, from the press, and calls the request off so that a window manager that
+// comes to it late does nothing. Where the pointer cannot be taken, another client holds
+// it: the window manager took it after all, and keeps the drag.
+void Frame::SystemDragNotTaken(const backend::PointerEvent& now) {
+    if (state_ != State::WindowManagerDrag || !window_.CapturePointer(now.time)) return;
+    window_.CancelSystemDrag(now);
+    StartOwnDrag(now);
+}
+
+// From here on the frame sets the window's bounds itself at every motion until the release.
+void Frame::StartOwnDrag(const backend::PointerEvent& now) {
     owner_.DragLimits(min_, max_);
     state_ = State::OwnDrag;
     PointerMoved(now, 0, 0);

@@ -10,7 +10,10 @@
 // press was; where it cannot (no window manager, or one without such moves), the frame does
 // it itself: it captures the pointer and, at every motion, sets the bounds worked out from
 // the bounds at the press and how far the pointer has gone, within the size limits, until
-// the release.
+// the release. A window manager that was asked but never took the pointer (it lists such
+// moves and ignores the request) leaves the drag to the frame the same way, from the press,
+// once the backend reports it: the request is called off and the window catches up with the
+// pointer.
 #pragma once
 
 #include <optional>
@@ -79,10 +82,13 @@ public:
     bool PointerDown(const backend::PointerEvent& e, int width, int height);
     bool PointerMoved(const backend::PointerEvent& e, int width, int height);
     bool PointerUp(const backend::PointerEvent& e);
+    // The window manager did not take the drag it was asked for (WindowEvents::SystemDragNotTaken).
+    void SystemDragNotTaken(const backend::PointerEvent& now);
 
 private:
     enum class State { Idle, Pressed, WindowManagerDrag, OwnDrag };
     void StartDrag(const backend::PointerEvent& now);
+    void StartOwnDrag(const backend::PointerEvent& now);
     void ShowShape(backend::PointerShape shape);
 
     backend::Window& window_;

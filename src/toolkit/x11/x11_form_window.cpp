@@ -47,6 +47,10 @@ using x11::GetAtoms;
 constexpr std::array<int, 4> kEstimatedExtents{1, 1, 20, 1};  // left, right, top, bottom
 
 constexpr long kMoveResizeCancel = 11;  // _NET_WM_MOVERESIZE's direction that ends one
+// How long the pointer may still come to the window, held, after a move or size was asked of
+// the window manager, before the request counts as refused: far longer than a window manager
+// takes to grab the pointer (a manager that takes it later finds it held by the program).
+constexpr std::uint32_t kSystemDragTakenWithinMs = 150;
 constexpr long kStateAdd = 1;           // _NET_WM_STATE's action
 // The largest sync counter value believed: the frame counter goes on from it in steps of one
 // and two, far from the 64-bit counter's end.
@@ -232,6 +236,9 @@ private:
     void OnFrameDrawn(const XClientMessageEvent& e);
     void OnButton(const XButtonEvent& e, bool press);
     void OnMotion(const XMotionEvent& e);
+    void OnLeave(const XCrossingEvent& e);
+    // A motion or crossing event (XMotionEvent, XCrossingEvent).
+    template <class PointerXEvent> bool SystemDragRefused(const PointerXEvent& e);
     void OnFocus(const XFocusChangeEvent& e);
     void TakeFocus(Time time);
     void OnKey(const XKeyEvent& e, bool press);
@@ -267,6 +274,13 @@ private:
     std::int64_t sync_wanted_ = 0;  // the value the window manager waits for, once drawn
     bool sync_pending_ = false, sync_extended_ = false, configured_since_sync_ = false;
     Cursor cursor_ = 0;                         // the shape shown, none for the default
+    // A move or size asked of the window manager (the request's serial), until it takes the
+    // pointer or is seen to have left it alone; the time of the first motion after it.
+    struct SystemDragAsked {
+        unsigned long serial = 0;
+        std::optional<Time> first_motion;
+    };
+    std::optional<SystemDragAsked> system_drag_;
     std::map<PointerShape, Cursor> cursors_;  // each shape made once, when first shown
 };
 
@@ -282,7 +296,8 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
     width_ = std::max(1, outer.width - l - r), height_ = std::max(1, outer.height - t - b);
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask | KeyReleaseMask |
-                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
+                            (SelfFramed() ? LeaveWindowMask : 0);
     attributes.bit_gravity = NorthWestGravity;
     {
         x11::ErrorTrap trap;
@@ -522,6 +537,9 @@ void FormWindow::Handle(const XEvent& e) {
         case MotionNotify:
             OnMotion(e.xmotion);
             break;
+        case LeaveNotify:
+            OnLeave(e.xcrossing);
+            break;
         case KeyPress:
         case KeyRelease:
             OnKey(e.xkey, e.type == KeyPress);
@@ -674,12 +692,50 @@ void FormWindow::OnButton(const XButtonEvent& e, bool press) {
         if (press) events_.Wheel(e.x, e.y, e.button == Button4 ? 1 : -1);
         return;
     }
+    // The release came here, so the window manager never had the pointer for the drag it
+    // was asked for: the drag ends where the button came up, done by the toolkit.
+    if (e.button == Button1 && std::exchange(system_drag_, std::nullopt) && !press && !e.send_event)
+        events_.SystemDragNotTaken(PointerEventOf(e));
     if (press) events_.PointerDown(PointerEventOf(e));
     else events_.PointerUp(PointerEventOf(e));
 }
 
 void FormWindow::OnMotion(const XMotionEvent& e) {
-    events_.PointerMoved({e.x, e.y, e.x_root, e.y_root, PointerButton::Left, std::uint32_t(e.time)});
+    const PointerEvent now{e.x, e.y, e.x_root, e.y_root, PointerButton::Left, std::uint32_t(e.time)};
+    if (SystemDragRefused(e)) events_.SystemDragNotTaken(now);
+    else events_.PointerMoved(now);
+}
+
+// The pointer leaves the window: by a grab (the window manager's, taking the drag it was
+// asked for), or on its own with the button held and nobody holding it.
+void FormWindow::OnLeave(const XCrossingEvent& e) {
+    if (e.mode == NotifyGrab) system_drag_.reset();
+    const PointerEvent now{e.x, e.y, e.x_root, e.y_root, PointerButton::Left, std::uint32_t(e.time)};
+    if (e.mode == NotifyNormal && SystemDragRefused(e)) events_.SystemDragNotTaken(now);
+}
+
+// Whether the pointer, as an event from the server (not one another client sent) shows it,
+// tells that the window manager left alone the drag it was asked for: after the request
+// reached the server, the pointer still comes to the window with the first button held,
+// kSystemDragTakenWithinMs after the first such motion, or leaves it with nobody holding it.
+// A window manager that takes the drag grabs the pointer (the window sees it leave by the
+// grab), after which nothing comes here until the button is up; a motion with the button up
+// ends the watch.
+template <class PointerXEvent>
+bool FormWindow::SystemDragRefused(const PointerXEvent& e) {
+    if (!system_drag_ || e.send_event || e.serial < system_drag_->serial) return false;
+    if (!(e.state & Button1Mask)) {
+        system_drag_.reset();
+        return false;
+    }
+    if (e.type == MotionNotify) {
+        if (!system_drag_->first_motion) system_drag_->first_motion = e.time;
+        // Server times are 32-bit milliseconds that wrap; one before the first is not later.
+        const std::uint32_t since = std::uint32_t(e.time - *system_drag_->first_motion);
+        if (since > UINT32_MAX / 2 || since < kSystemDragTakenWithinMs) return false;
+    }
+    system_drag_.reset();
+    return true;
 }
 
 // Not the focus that a grab takes and gives back (a window manager's move, a menu), nor
@@ -729,11 +785,14 @@ void FormWindow::SetPointerShape(PointerShape shape) {
 // the press, so the request waits for the next motion. The trial grab carries the press's
 // time, neither the server's nor a later motion's: the window manager stamps its own grab
 // with the last time it saw, which may be the press's, and the server refuses a grab older
-// than the last one (xfwm4 then never takes the pointer).
+// than the last one (xfwm4 then never takes the pointer). i3 stops its own resize of a
+// floating window at its smallest floating size (75 x 50 by default), which a configure
+// request of the window's own does not meet: there the toolkit sizes the window itself.
 SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press) {
     Display* display = Connection();
     const x11::Atoms& a = GetAtoms();
-    if (!Contains(x11::GetLongs(x11::Root(), a.net_supported, XA_ATOM, 4096), a.net_wm_moveresize))
+    if (!Contains(x11::GetLongs(x11::Root(), a.net_supported, XA_ATOM, 4096), a.net_wm_moveresize) ||
+        (grip != FrameGrip::Move && x11::WindowManagerName() == "i3"))
         return SystemDrag::Unavailable;
     const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                                   GrabModeAsync, 0, 0, press.time);
@@ -745,6 +804,8 @@ SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press
     if (!XQueryPointer(display, window_, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
         !(buttons & Button1Mask))
         return SystemDrag::NotYet;
+    // Events the server makes after it has passed the request on carry its serial or a later one.
+    system_drag_ = SystemDragAsked{NextRequest(display), std::nullopt};
     SendToWindowManager(window_, a.net_wm_moveresize,
                         {press.root_x, press.root_y, MoveResizeDirection(grip), 1 /* button 1 */, 1 /* an application */});
     XFlush(display);
@@ -752,6 +813,7 @@ SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press
 }
 
 void FormWindow::CancelSystemDrag(const PointerEvent& release) {
+    system_drag_.reset();
     SendToWindowManager(window_, GetAtoms().net_wm_moveresize, {release.root_x, release.root_y, kMoveResizeCancel, 1, 1});
     XFlush(Connection());
 }
