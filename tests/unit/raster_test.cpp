@@ -113,12 +113,17 @@ std::uint32_t bilinear_over(const orv::png::Image& image, int dw, int dh, int x,
     return out;
 }
 
+// Noise in every channel and alpha, so that any wrong tap, weight or rounding shows.
+orv::png::Image noise(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+    orv::png::Image image{w, h, {}};
+    for (std::uint32_t i = 0; i < w * h * 4; ++i)
+        image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
+    return image;
+}
+
 TEST(Raster, ScalingIsBilinearWithinTwoLevels) {
-    // Noise in every channel and alpha, so that any wrong tap, weight or rounding shows; the
-    // sizes enlarge and reduce by less than 2x, with widths that are and are not multiples of 4.
-    orv::png::Image image{13, 11, {}};
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 13 * 11 * 4; ++i) image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
+    // The sizes enlarge and reduce by less than 2x, with widths that are and are not multiples of 4.
+    const orv::png::Image image = noise(13, 11, 12345);
     const std::uint32_t face = 0x30a0d0;
     struct Case { int w, h; };
     for (const Case c : {Case{40, 100}, Case{100, 300}, Case{13, 11}, Case{7, 50}, Case{250, 9}}) {
@@ -139,9 +144,7 @@ TEST(Raster, ScalingIsBilinearWithinTwoLevels) {
 TEST(Raster, ClippedDrawingMatchesTheUnclippedPixels) {
     // A picture drawn partly outside the target gives the same pixels, where they land inside
     // it, as drawn whole into a larger buffer; enlarged and reduced (each pass order).
-    orv::png::Image image{13, 11, {}};
-    std::uint32_t seed = 777;
-    for (int i = 0; i < 13 * 11 * 4; ++i) image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
+    const orv::png::Image image = noise(13, 11, 777);
     struct Case { Rect dest; };
     const Case cases[] = {
         {{-7, -5, 33, 25}},  {{10, 12, 50, 40}}, {{-3, 4, 9, 11}},   {{15, -9, 22, 3}},
@@ -163,13 +166,6 @@ TEST(Raster, ClippedDrawingMatchesTheUnclippedPixels) {
                     << "dest (" << c.dest.left << "," << c.dest.top << ")-(" << c.dest.right << "," << c.dest.bottom
                     << ") at " << x << "," << y;
     }
-}
-
-// Noise in every channel and alpha, so that any wrong tap, weight or rounding shows.
-orv::png::Image noise(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
-    orv::png::Image image{w, h, {}};
-    for (std::uint32_t i = 0; i < w * h * 4; ++i) image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
-    return image;
 }
 
 TEST(Raster, AVisiblePartOfAHugeDrawIsThePictureWhereThatPartLies) {
