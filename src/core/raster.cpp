@@ -97,12 +97,6 @@ std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
     return channel(16) | channel(8) | channel(0);
 }
 
-// Blends n premultiplied pixels over a row of the target, one at a time.
-void blend_pixels(const std::uint32_t* src, std::uint32_t* dst, int n) {
-    for (int x = 0; x < n; ++x)
-        if (src[x] >> 24) dst[x] = over(src[x], dst[x]);
-}
-
 #if defined(__SSE2__)
 // Blends four premultiplied pixels s (their channels widened to 16 bits in s_lo and s_hi) over
 // dst: all opaque are copied, all transparent skipped, and the rest repeat over()'s arithmetic
@@ -129,26 +123,13 @@ inline void blend4(__m128i s, __m128i s_lo, __m128i s_hi, std::uint32_t* dst) {
 #endif
 
 #if defined(__SSE2__)
-// Four scaled pixels as 16-bit channels (two in lo, two in hi): packed and blended over
-// blend_to where it is given, otherwise stored at out.
-inline void emit4(__m128i lo, __m128i hi, std::uint32_t* out, std::uint32_t* blend_to) {
-    const __m128i pixels = _mm_packus_epi16(lo, hi);
-    if (blend_to) blend4(pixels, lo, hi, blend_to);
-    else _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
-}
+// Four scaled pixels as 16-bit channels (two in lo, two in hi), packed and blended over dst.
+inline void blend4_wide(__m128i lo, __m128i hi, std::uint32_t* dst) { blend4(_mm_packus_epi16(lo, hi), lo, hi, dst); }
 #endif
 
-// Blends n premultiplied pixels over a row of the target, four at a time where SSE2 is available.
-void blend_row(const std::uint32_t* src, std::uint32_t* dst, int n) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 4 <= n; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        blend4(s, _mm_unpacklo_epi8(s, zero), _mm_unpackhi_epi8(s, zero), dst + x);
-    }
-#endif
-    blend_pixels(src + x, dst + x, n - x);
+// One premultiplied pixel blended over *dst.
+inline void blend_pixel(std::uint32_t src, std::uint32_t* dst) {
+    if (src >> 24) *dst = over(src, *dst);
 }
 
 // One row of the horizontal pass: each output pixel the weighted sum of its two taps, as 16-bit
@@ -181,10 +162,8 @@ void horizontal_row(const std::uint32_t* src, const int* first, const std::uint3
 
 // One row of the vertical pass: rows r0 and r1 (16-bit channels) mixed as r0 * (1 - frac) +
 // r1 * frac, frac in 1/65536 (r1 is not read when frac is 0), rounded to 8 bits: width
-// pixels, stored at out, or where blend_to is given, blended over it straight from registers
-// (out then only holds a last few pixels).
-void vertical_row(const std::uint16_t* r0, const std::uint16_t* r1, std::uint32_t frac, int width, std::uint32_t* out,
-                  std::uint32_t* blend_to) {
+// pixels, blended over the target row dst straight from registers.
+void vertical_row(const std::uint16_t* r0, const std::uint16_t* r1, std::uint32_t frac, int width, std::uint32_t* dst) {
     const std::uint32_t keep = 65536 - frac;
     int x = 0;
 #if defined(__SSE2__)
@@ -201,12 +180,10 @@ void vertical_row(const std::uint16_t* r0, const std::uint16_t* r1, std::uint32_
         const std::size_t i = std::size_t(x) * 4;
         const __m128i a0 = load(r0 + i), a1 = load(r0 + i + 8);
         const __m128i b0 = frac ? load(r1 + i) : a0, b1 = frac ? load(r1 + i + 8) : a1;
-        if (blend_to) {
-            // Transparent in both rows: nothing to blend, and nothing to work out.
-            const __m128i any = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;
-        }
-        emit4(mix(a0, b0), mix(a1, b1), out + x, blend_to ? blend_to + x : nullptr);
+        // Transparent in both rows: nothing to blend, and nothing to work out.
+        const __m128i any = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(b0, b1));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xffff) continue;
+        blend4_wide(mix(a0, b0), mix(a1, b1), dst + x);
     }
 #endif
     for (int i = x; i < width; ++i) {
@@ -216,9 +193,8 @@ void vertical_row(const std::uint16_t* r0, const std::uint16_t* r1, std::uint32_
             const std::uint32_t v = frac ? ((r0[lane] * keep) >> 16) + ((r1[lane] * frac) >> 16) : r0[lane];
             p |= ((v + kRowRound) >> kFractionBits) << (8 * c);
         }
-        out[i] = p;
+        blend_pixel(p, dst + i);
     }
-    if (blend_to) blend_pixels(out + x, blend_to + x, width - x);
 }
 
 // Two rows of 8-bit pixels mixed as r0 * w0 + r1 * w1 (w0 + w1 = 1 << kFractionBits) into n
@@ -243,10 +219,9 @@ void mix_rows(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t w0
 }
 
 // The horizontal pass after a vertical one: each output pixel the weighted sum of its two taps
-// in src (16-bit channels), rounded to 8 bits; width pixels, stored at out or, where blend_to
-// is given, blended over it from registers (out then only holds a last few pixels).
-void gather_row(const std::uint16_t* src, const int* first, const std::uint32_t* pair, int width, std::uint32_t* out,
-                std::uint32_t* blend_to) {
+// in src (16-bit channels), rounded to 8 bits; width pixels, blended over the target row dst
+// from registers.
+void gather_row(const std::uint16_t* src, const int* first, const std::uint32_t* pair, int width, std::uint32_t* dst) {
     constexpr int kShift = kPairBits + kFractionBits;
     int x = 0;
 #if defined(__SSE2__)
@@ -259,17 +234,15 @@ void gather_row(const std::uint16_t* src, const int* first, const std::uint32_t*
         return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(mixed, _mm_set1_epi32(int(pair[i]))), round), kShift);
     };
     for (; x + 4 <= width; x += 4)
-        emit4(_mm_packs_epi32(one(x), one(x + 1)), _mm_packs_epi32(one(x + 2), one(x + 3)), out + x,
-              blend_to ? blend_to + x : nullptr);
+        blend4_wide(_mm_packs_epi32(one(x), one(x + 1)), _mm_packs_epi32(one(x + 2), one(x + 3)), dst + x);
 #endif
     for (int i = x; i < width; ++i) {
         const std::uint16_t* s = src + std::size_t(first[i]) * 4;
         const std::uint32_t w0 = pair[i] & 0xffff, w1 = pair[i] >> 16;
         std::uint32_t p = 0;
         for (int c = 0; c < 4; ++c) p |= ((s[c] * w0 + s[4 + c] * w1 + (1u << (kShift - 1))) >> kShift) << (8 * c);
-        out[i] = p;
+        blend_pixel(p, dst + i);
     }
-    if (blend_to) blend_pixels(out + x, blend_to + x, width - x);
 }
 
 // The average of four premultiplied pixels, rounded, per channel. A colour never exceeds its
@@ -349,26 +322,32 @@ ScaledPicture::ScaledPicture(const png::Image& picture) {
     levels_.push_back(std::move(source));
 }
 
-// Where each output pixel i of dest falls in a source of `source` pixels: between source
-// pixels first and first + 1, the second weighing frac / 65536 (frac < 65536), edge pixels
-// repeated. The centre of pixel i is at ((2i + 1) * source - dest) / (2 * dest); scaled by
-// 65536 and rounded, that is Q(i) = floor(P(i) / (2 * dest)) with P(i) = ((2i + 1) * source
-// - dest) * 65536 + dest, and first and frac are Q's high and low 16 bits. P grows by the
-// same amount from one pixel to the next, so Q is stepped with its remainder: exact integer
-// arithmetic, and no division per pixel.
-void ScaledPicture::make_samples(int source, int dest, std::vector<Sample>& out) {
-    size_scratch(out, std::size_t(dest));
+// Where output pixels first .. first + count - 1 of dest fall in a source of `source` pixels:
+// each between source pixels first and first + 1, the second weighing frac / 65536 (frac <
+// 65536), edge pixels repeated. The centre of pixel i is at ((2i + 1) * source - dest) /
+// (2 * dest); scaled by 65536 and rounded, that is Q(i) = floor(P(i) / (2 * dest)) with
+// P(i) = ((2i + 1) * source - dest) * 65536 + dest, and first and frac are Q's high and low
+// 16 bits. P grows by the same amount from one pixel to the next, so Q is stepped with its
+// remainder: exact integer arithmetic, and no division per pixel. Only the pixels asked for
+// are sampled, so what a draw holds follows the part of dest that is visible.
+void ScaledPicture::make_samples(int source, int dest, int first, int count, std::vector<Sample>& out) {
+    size_scratch(out, std::size_t(count));
     const long long den = 2LL * dest, step = 2LL * source * 65536;
     const long long step_q = step / den, step_r = step % den;
     const long long p0 = (static_cast<long long>(source) - dest) * 65536 + dest;
     long long q = p0 / den, r = p0 % den;
     if (r < 0) r += den, q -= 1;  // floor division when the first centre lies before the first pixel
-    for (int i = 0; i < dest; ++i) {
-        const long long first = q >> 16;
+    // Q(first) from Q(0): first * step_r stays below 2^63, as first < dest and step_r < den.
+    const long long skipped_r = first * step_r;
+    q += first * step_q + skipped_r / den;
+    r += skipped_r % den;
+    if (r >= den) r -= den, q += 1;
+    for (int i = 0; i < count; ++i) {
+        const long long at = q >> 16;
         Sample& s = out[std::size_t(i)];
         if (q < 0) s = {0, 0};
-        else if (first >= source - 1) s = {source - 1, 0};
-        else s = {int(first), std::uint32_t(q & 0xffff)};
+        else if (at >= source - 1) s = {source - 1, 0};
+        else s = {int(at), std::uint32_t(q & 0xffff)};
         q += step_q;
         r += step_r;
         if (r >= den) r -= den, q += 1;
@@ -392,39 +371,34 @@ const ScaledPicture::Level& ScaledPicture::level_for(int width, int height) {
     return levels_[k];
 }
 
-// Where the scaled rows go: row y of the picture to target_row(y) from the first visible
-// column on, blended straight from registers when whole rows are visible, otherwise made in the
-// row buffer and only their visible part blended.
+// Where the scaled rows go: the visible part of dest in the target, the k-th visible row
+// blended straight from registers over target_row(k) from the first visible column on.
 struct ScaledPicture::Rows {
     const Surface& target;
-    Rect dest;
-    int x0, x1, y0, y1;  // dest clipped to the target
+    Rect visible;  // dest clipped to the target
 
-    bool whole() const { return x0 == dest.left && x1 == dest.right; }
-    std::uint32_t* target_row(int y) const { return target.at(x0, dest.top + y); }
-    template <class MakeRow>
-    void each(std::vector<std::uint32_t>& row, MakeRow&& make_row) const {
-        const bool all = whole();
-        for (int y = y0 - dest.top; y < y1 - dest.top; ++y) {
-            std::uint32_t* to = target_row(y);
-            make_row(y, all ? to : nullptr);
-            if (!all) blend_row(row.data() + (x0 - dest.left), to, x1 - x0);
-        }
+    int width() const { return visible.width(); }
+    template <class MakeRow> void each(MakeRow&& make_row) const {
+        for (int k = 0; k < visible.height(); ++k) make_row(std::size_t(k), target.at(visible.left, visible.top + k));
     }
 };
 
+// Everything is worked out for the visible part alone: the samples, taps and scaled rows
+// of its columns and rows, so that a draw's time and scratch follow what it shows, however
+// large dest is.
 void ScaledPicture::draw(const Surface& target, Rect dest) {
     if (dest.empty() || levels_.front().width <= 0 || levels_.front().height <= 0) return;
-    const Rect visible = intersect(dest, target.clip);
-    const Rows rows{target, dest, visible.left, visible.right, visible.top, visible.bottom};
-    if (rows.x0 >= rows.x1 || rows.y0 >= rows.y1) return;
+    const Rows rows{target, intersect(dest, target.clip)};
+    if (rows.visible.empty()) return;
     const int width = dest.width(), height = dest.height();
+    const int column = rows.visible.left - dest.left, row = rows.visible.top - dest.top;
     const Level& level = level_for(width, height);
-    make_samples(level.height, height, down_);
-    // A square picture drawn square (as it is fitted) samples both axes alike.
-    const bool same_axes = level.width == level.height && width == height;
-    if (!same_axes) make_samples(level.width, width, columns_);
-    size_scratch(row_, std::size_t(width));
+    make_samples(level.height, height, row, rows.visible.height(), down_);
+    // A square picture drawn square (as it is fitted) samples both axes alike, and so does a
+    // square part of it on the diagonal.
+    const bool same_axes = level.width == level.height && width == height && column == row &&
+                           rows.visible.width() == rows.visible.height();
+    if (!same_axes) make_samples(level.width, width, column, rows.visible.width(), columns_);
     // A vertical reduction mixes source rows first, so that the horizontal pass, which gathers
     // and costs more per pixel, runs once per output row rather than once per source row.
     if (height < level.height) scale_down_first(level, same_axes ? down_ : columns_, rows);
@@ -432,7 +406,7 @@ void ScaledPicture::draw(const Surface& target, Rect dest) {
 }
 
 void ScaledPicture::scale_across_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows) {
-    const int width = rows.dest.width();
+    const int width = rows.width();
     make_column_taps(columns, level.width, across_);
     // The horizontal pass makes each source row once, when the vertical pass first needs it,
     // into one of two slots: row r in slot r % 2, as the rows a tap reads only move forward.
@@ -448,25 +422,29 @@ void ScaledPicture::scale_across_first(const Level& level, const std::vector<Sam
         }
         return slot;
     };
-    rows.each(row_, [&](int y, std::uint32_t* blend_to) {
-        const Sample& s = down_[std::size_t(y)];
+    rows.each([&](std::size_t k, std::uint32_t* to) {
+        const Sample& s = down_[k];
         const std::uint16_t* r0 = scaled_across(s.first);
-        vertical_row(r0, s.frac ? scaled_across(s.first + 1) : r0, s.frac, width, row_.data(), blend_to);
+        vertical_row(r0, s.frac ? scaled_across(s.first + 1) : r0, s.frac, width, to);
     });
 }
 
+// Source rows are mixed only across the columns the visible part's taps read, from the
+// first visible column's first tap to the last one's second (the padding pixel, zero, where
+// that lies past the level's last column); the taps are counted from there.
 void ScaledPicture::scale_down_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows) {
-    const int width = rows.dest.width();
     make_column_taps(down_, level.height, mix_);
     make_pair_taps(columns, level.width, across_);
-    size_scratch(mixed_, (std::size_t(level.width) + 1) * 4);  // one pixel more, for the pair taps' reads
-    auto source_row = [&](int r) { return level.pixels.data() + std::size_t(r) * std::size_t(level.width); };
-    rows.each(row_, [&](int y, std::uint32_t* blend_to) {
-        const std::size_t k = std::size_t(y);
+    const int from = across_.first.front(), to = across_.first.back() + 2, mixed = std::min(to, level.width) - from;
+    for (int& first : across_.first) first -= from;
+    size_scratch(mixed_, std::size_t(to - from) * 4);
+    std::fill(mixed_.begin() + std::ptrdiff_t(mixed) * 4, mixed_.end(), std::uint16_t(0));
+    auto source_row = [&](int r) { return level.pixels.data() + std::size_t(r) * std::size_t(level.width) + from; };
+    rows.each([&](std::size_t k, std::uint32_t* row_to) {
         const int first = mix_.first[k];
         mix_rows(source_row(first), source_row(first + 1), mix_.weight[k * 4] & 0xffff, mix_.weight[k * 4 + 2] & 0xffff,
-                 level.width, mixed_.data());
-        gather_row(mixed_.data(), across_.first.data(), across_.weight.data(), width, row_.data(), blend_to);
+                 mixed, mixed_.data());
+        gather_row(mixed_.data(), across_.first.data(), across_.weight.data(), rows.width(), row_to);
     });
 }
 

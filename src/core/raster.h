@@ -62,7 +62,8 @@ class ScaledPicture {
 public:
     explicit ScaledPicture(const png::Image& picture);
 
-    // Scales the picture to dest's size and blends it over target, clipped to its clip.
+    // Scales the picture to dest's size and blends it over target, clipped to its clip. Only
+    // the visible part of dest is worked out, so its time and scratch follow that part.
     void draw(const Surface& target, Rect dest);
 
 private:
@@ -85,7 +86,7 @@ private:
 
     struct Rows;  // where the scaled rows go in the target
 
-    static void make_samples(int source, int dest, std::vector<Sample>& out);
+    static void make_samples(int source, int dest, int first, int count, std::vector<Sample>& out);
     void scale_across_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows);
     void scale_down_first(const Level& level, const std::vector<Sample>& columns, const Rows& rows);
     const Level& level_for(int width, int height);
@@ -93,12 +94,12 @@ private:
     // levels_[0] is the picture itself; levels_[k] is it box-filtered and halved k times,
     // made when a size first needs it, so a reduction starts within 2x of its size.
     std::vector<Level> levels_;
-    // Kept from one draw to the next so that drawing allocates nothing once sizes settle.
+    // Kept from one draw to the next so that drawing allocates nothing once sizes settle;
+    // each sized by the visible part's columns or rows (mixed_ by the source's columns it reads).
     std::vector<Sample> down_, columns_;
     Taps across_, mix_;
     std::vector<std::uint16_t> ring_;   // the two horizontally scaled source rows the vertical pass reads
     std::vector<std::uint16_t> mixed_;  // two source rows mixed, when the vertical pass goes first
-    std::vector<std::uint32_t> row_;    // one scaled row, premultiplied 0xAARRGGBB
 };
 
 // The whole of an area of width x height: face colour, then the picture fitted at the top-left.

@@ -113,12 +113,17 @@ std::uint32_t bilinear_over(const orv::png::Image& image, int dw, int dh, int x,
     return out;
 }
 
+// Noise in every channel and alpha, so that any wrong tap, weight or rounding shows.
+orv::png::Image noise(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+    orv::png::Image image{w, h, {}};
+    for (std::uint32_t i = 0; i < w * h * 4; ++i)
+        image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
+    return image;
+}
+
 TEST(Raster, ScalingIsBilinearWithinTwoLevels) {
-    // Noise in every channel and alpha, so that any wrong tap, weight or rounding shows; the
-    // sizes enlarge and reduce by less than 2x, with widths that are and are not multiples of 4.
-    orv::png::Image image{13, 11, {}};
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 13 * 11 * 4; ++i) image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
+    // The sizes enlarge and reduce by less than 2x, with widths that are and are not multiples of 4.
+    const orv::png::Image image = noise(13, 11, 12345);
     const std::uint32_t face = 0x30a0d0;
     struct Case { int w, h; };
     for (const Case c : {Case{40, 100}, Case{100, 300}, Case{13, 11}, Case{7, 50}, Case{250, 9}}) {
@@ -139,9 +144,7 @@ TEST(Raster, ScalingIsBilinearWithinTwoLevels) {
 TEST(Raster, ClippedDrawingMatchesTheUnclippedPixels) {
     // A picture drawn partly outside the target gives the same pixels, where they land inside
     // it, as drawn whole into a larger buffer; enlarged and reduced (each pass order).
-    orv::png::Image image{13, 11, {}};
-    std::uint32_t seed = 777;
-    for (int i = 0; i < 13 * 11 * 4; ++i) image.rgba.push_back(std::uint8_t((seed = seed * 1103515245 + 12345) >> 23));
+    const orv::png::Image image = noise(13, 11, 777);
     struct Case { Rect dest; };
     const Case cases[] = {
         {{-7, -5, 33, 25}},  {{10, 12, 50, 40}}, {{-3, 4, 9, 11}},   {{15, -9, 22, 3}},
@@ -162,6 +165,39 @@ TEST(Raster, ClippedDrawingMatchesTheUnclippedPixels) {
                 ASSERT_EQ(clipped.pixels[std::size_t(y) * kW + x], whole.pixels[std::size_t(y + kPad) * whole.width + x + kPad])
                     << "dest (" << c.dest.left << "," << c.dest.top << ")-(" << c.dest.right << "," << c.dest.bottom
                     << ") at " << x << "," << y;
+    }
+}
+
+TEST(Raster, AVisiblePartOfAHugeDrawIsThePictureWhereThatPartLies) {
+    // Only the visible part of dest is worked out, from its own first column and row: each
+    // part, near the start, in the middle and at the far corner of a dest as large as a window
+    // can be, must be the picture's pixels at those places. Enlarged (rows across first) and
+    // reduced (rows mixed first, across only the source columns the part reads).
+    struct Case { std::uint32_t pw, ph; Rect dest; };
+    const Case cases[] = {
+        {13, 11, {0, 0, 32767, 27726}},           {13, 11, {-20000, -9000, 12767, 18726}},
+        {13, 11, {-32703, -27678, 64, 48}},       {13, 11, {-5, -7, 32762, 32760}},
+        {300, 200, {-100, -60, 190, 130}},        {300, 200, {-225, -141, 65, 49}},
+        {300, 200, {0, 0, 280, 190}},
+    };
+    constexpr int kW = 64, kH = 48;
+    const std::uint32_t face = 0x30a0d0;
+    for (const Case& c : cases) {
+        const orv::png::Image image = noise(c.pw, c.ph, c.pw * 7 + c.ph);
+        PixelBuffer out;
+        out.resize(kW, kH);
+        orv::raster::fill(out, {0, 0, kW, kH}, face);
+        orv::raster::ScaledPicture(image).draw(out, c.dest);
+        int worst = 0;
+        for (int y = std::max(0, c.dest.top); y < std::min(kH, c.dest.bottom); ++y)
+            for (int x = std::max(0, c.dest.left); x < std::min(kW, c.dest.right); ++x) {
+                const std::uint32_t got = out.pixels[std::size_t(y) * kW + x];
+                const std::uint32_t want =
+                    bilinear_over(image, c.dest.width(), c.dest.height(), x - c.dest.left, y - c.dest.top, face);
+                for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)));
+            }
+        EXPECT_LE(worst, 2) << c.pw << "x" << c.ph << " drawn at (" << c.dest.left << "," << c.dest.top << ")-("
+                            << c.dest.right << "," << c.dest.bottom << ")";
     }
 }
 

@@ -246,17 +246,26 @@ long status_kb(pid_t pid, const std::string& field) {
 // Another client (or a window manager, or a maximise on a huge screen) sizes the ruler far
 // beyond the screen, then back: the program paints only what lies on the screen, so what
 // it holds grows by less than the screen's worth of pixels, and the title follows the last
-// size at once. The drawing of the largest size is the program's, the peak its whole run's.
+// size at once. The ruler stays at the screen's top-left corner, the worst case: all of the
+// screen is the window's, and the picture, anchored there, is drawn across all of it. Sizes
+// alone are asked for, which keep the top-left corner where it is (a move with them is
+// placed by the window manager as it sees fit). The drawing of the largest size is the
+// program's, the peak its whole run's.
 TEST_F(HostileClient, ASizeFarBeyondTheScreenCostsNoMoreThanTheScreen) {
     const Rect before = geometry(x, ruler), screen = screen_rect(x);
+    const Rect corner{0, 0, before.width, before.height};
+    move_resize(x, ruler, corner);
+    ASSERT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == corner; }, 3000ms)) << to_string(geometry(x, ruler));
     wait_handled(ruler);
     const long resident = status_kb(program.pid(), "VmRSS");
-    move_resize(x, ruler, {before.x, before.y, 32767, 32767});
+    const auto resize = [&](int width, int height) { XResizeWindow(x.display(), ruler, unsigned(width), unsigned(height)); };
+    resize(32767, 32767);
     EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(32767, 32767); }, 5000ms))
         << wm_name(x, ruler).value_or("(no title)") << " at " << to_string(geometry(x, ruler));
+    EXPECT_EQ(geometry(x, ruler), (Rect{0, 0, 32767, 32767}));
     wait_handled(ruler);
-    for (int w = 1000; w < 1010; ++w) move_resize(x, ruler, {before.x, before.y, w, 30000});  // a storm
-    move_resize(x, ruler, {before.x, before.y, 701, 401});
+    for (int w = 1000; w < 1010; ++w) resize(w, 30000);  // a storm
+    resize(701, 401);
     EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(701, 401); }, 1000ms))
         << wm_name(x, ruler).value_or("(no title)");
     wait_handled(ruler);

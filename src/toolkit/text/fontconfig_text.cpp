@@ -12,6 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -35,6 +41,54 @@ std::string Describe(FT_Error error) {
 
 void Check(FT_Error error, const std::string& what) {
     if (error) throw Error(what + ": " + Describe(error));
+}
+
+// A font file read through a stream of the program's own rather than FreeType's mapping of
+// the whole file: only the tables and glyphs FreeType reads come into the process, and a
+// mapping's page faults, which bring in the file's pages around each one touched, are not
+// paid for. FreeType closes the stream, and so frees it, with the face (or when opening
+// the face fails).
+struct FontStream {
+    FT_StreamRec stream{};
+    int fd = -1;
+
+    static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+        if (count == 0) return offset > stream->size ? 1 : 0;  // a seek: 0 where it lands within the file
+        const int fd = static_cast<FontStream*>(stream->descriptor.pointer)->fd;
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t got = pread(fd, buffer + done, count - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += std::size_t(got);
+        }
+        return done;
+    }
+    static void Close(FT_Stream stream) {
+        auto* owner = static_cast<FontStream*>(stream->descriptor.pointer);
+        close(owner->fd);
+        delete owner;
+    }
+};
+
+// The face at `index` in the font file at `path`, read through a FontStream.
+FT_Error OpenFace(FT_Library library, const std::string& path, int index, FT_Face* face) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size <= 0) {
+        if (fd >= 0) close(fd);
+        return FT_Err_Cannot_Open_Resource;
+    }
+    auto* owner = new FontStream;
+    owner->fd = fd;
+    owner->stream.size = static_cast<unsigned long>(st.st_size);
+    owner->stream.descriptor.pointer = owner;
+    owner->stream.read = FontStream::Read;
+    owner->stream.close = FontStream::Close;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &owner->stream;
+    return FT_Open_Face(library, &args, index, face);
 }
 
 // The next code point of a UTF-8 string; U+FFFD for a byte that does not start a valid
@@ -237,7 +291,7 @@ private:
         const std::string path = reinterpret_cast<const char*>(file);
         FcPatternDestroy(match);
 
-        Check(FT_New_Face(library_, path.c_str(), index, &out.face), "FreeType cannot open " + path + " for " + what);
+        Check(OpenFace(library_, path, index, &out.face), "FreeType cannot open " + path + " for " + what);
         FT_Face face = out.face;
         // Asking for a scalable font puts one before any bitmap font, but where there is no
         // scalable one fontconfig picks a bitmap font, which has no em to scale to a height.
