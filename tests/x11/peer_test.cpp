@@ -7,9 +7,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -253,6 +255,84 @@ TEST_F(DriverInput, PointerButtonsAndWheelArriveWherePointed) {
     }
 }
 
+// A window manager's click-to-focus grab as xfwm4 holds one on every client window: every
+// button of `w` grabbed synchronously, so that the pointer freezes at each press until this
+// client, `delay` later, lets the press through to the window. On a connection and a
+// thread of its own, until destroyed.
+class SlowClickToFocus {
+public:
+    SlowClickToFocus(Window w, Milliseconds delay) : delay_(delay) {
+        XGrabButton(wm_.display(), AnyButton, AnyModifier, w, False, ButtonPressMask, GrabModeSync, GrabModeAsync,
+                    None, None);
+        XSync(wm_.display(), False);
+        thread_ = std::thread([this] { answer_presses(); });
+    }
+    ~SlowClickToFocus() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void answer_presses() {
+        Display* d = wm_.display();
+        while (!stop_) {
+            pollfd fd{ConnectionNumber(d), POLLIN, 0};
+            if (XPending(d) == 0) poll(&fd, 1, 10);
+            while (XPending(d) > 0) {
+                XEvent e;
+                XNextEvent(d, &e);
+                if (e.type != ButtonPress) continue;
+                std::this_thread::sleep_for(delay_);
+                XAllowEvents(d, ReplayPointer, CurrentTime);
+                XFlush(d);
+            }
+        }
+    }
+
+    Connection wm_;
+    Milliseconds delay_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// While a window manager holds the pointer frozen, a release returns only once the server's
+// pointer has taken it in: a second press of the same button sent before then would be lost
+// with the release before it. Two quick notches reach the window as two.
+TEST_F(DriverInput, AReleaseWaitsForAFrozenPointerToTakeItIn) {
+    SlowClickToFocus wm(target, 100ms);
+    Input input(x);
+    input.move_pointer(area.x + 30, area.y + 40);
+    for (int notch = 1; notch <= 2; ++notch) {
+        input.press_button(Button5);
+        input.release_button(Button5);
+        Window root = 0, child = 0;
+        int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
+        unsigned mask = 0;
+        XQueryPointer(x.display(), x.root(), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask);
+        EXPECT_EQ(mask & Button5Mask, 0u) << "notch " << notch << ": the release was not taken in yet";
+    }
+    for (int notch = 1; notch <= 2; ++notch) {
+        for (int type : {ButtonPress, ButtonRelease}) {
+            std::optional<XEvent> e = next_event();
+            ASSERT_TRUE(e) << "notch " << notch << " did not arrive";
+            EXPECT_EQ(e->type, type);
+            EXPECT_EQ(e->xbutton.button, unsigned(Button5));
+        }
+    }
+}
+
+// A press and its release while another client holds every button of the root grabbed
+// synchronously and never lets a press through; the grab goes with that client.
+void release_into_a_frozen_pointer(Connection& x) {
+    Connection wm;
+    XGrabButton(wm.display(), AnyButton, AnyModifier, wm.root(), False, ButtonPressMask, GrabModeSync, GrabModeAsync,
+                None, None);
+    XSync(wm.display(), False);
+    Input input(x);
+    input.press_button(Button1);
+    input.release_button(Button1);
+}
+
 // Each failure throws a DriverError whose message names what failed.
 TEST(DriverErrors, NameWhatFailed) {
     Connection x;
@@ -274,6 +354,7 @@ TEST(DriverErrors, NameWhatFailed) {
         {"a signal", [&] { dies_by_signal.wait_exit(3000ms); }, "signal 9"},
         {"off the screen", [&] { screenshot(x, {1900, 1000, 100, 100}); }, "not inside the screen"},
         {"a key no key gives", [&] { Input(x).press_key(XK_braille_dot_1); }, "braille_dot_1"},
+        {"a pointer that stays frozen", [&] { release_into_a_frozen_pointer(x); }, "button 1 is still held"},
         {"an empty size", [&] { move_resize(x, x.root(), {0, 0, 0, 10}); }, "sizes must be positive"},
     };
     for (const auto& c : cases) {

@@ -386,7 +386,6 @@ TEST_F(ProgramTest, TheSliderByKeysPointerAndWheelSetsTheOpacity) {
     input.drag(thumb_x, thumb_y, far_left - 40, thumb_y);
     EXPECT_TRUE(opacity_becomes(0x01010101u * 10)) << "the thumb dragged to the left end";
     input.move_pointer(far_left + 100, thumb_y);
-    pause();  // the pointer rests before the wheel turns, as a hand's does
     input.turn_wheel(-2);  // towards the user: up the range
     EXPECT_TRUE(opacity_becomes(0x01010101u * 12));
     input.turn_wheel(1);

@@ -1,5 +1,6 @@
 // XTest fake events; each is followed by a round trip so that it has reached the server
-// (and so the window manager's and the client's queues) when the call returns.
+// (and so the window manager's and the client's queues) when the call returns, and a
+// button's release also by a wait until the server's pointer has taken it in.
 #include "driver/input.h"
 
 #include <X11/Xlib.h>
@@ -16,6 +17,11 @@ namespace {
 std::string keysym_name(KeySym key) {
     const char* name = XKeysymToString(key);
     return name ? std::string(name) : "keysym " + std::to_string(key);
+}
+
+// The core pointer's state bit for a button; buttons past the fifth have none.
+unsigned core_button_mask(unsigned button) {
+    return button >= Button1 && button <= Button5 ? unsigned(Button1Mask) << (button - Button1) : 0u;
 }
 
 }  // namespace
@@ -45,6 +51,32 @@ void Input::press_button(unsigned button) {
 void Input::release_button(unsigned button) {
     XTestFakeButtonEvent(connection_.display(), button, False, CurrentTime);
     sent("releasing button " + std::to_string(button));
+    wait_until_taken_in(button);
+}
+
+// While a window manager holds the pointer frozen (xfwm4 grabs every button on every client
+// window synchronously and lets each press through when it gets to it), the XTEST device
+// takes a release at once but the core pointer only once thawed, and the core pointer takes
+// a release only while no device under it holds that button. The same button pressed again
+// before the thaw is then lost, and the release before it: the client sees one press and
+// one release for two (two quick wheel notches over a busy xfwm4 move the slider once). So
+// the release is complete once the core pointer no longer shows the button held.
+void Input::wait_until_taken_in(unsigned button) {
+    const unsigned mask = core_button_mask(button);
+    if (mask == 0) return;
+    if (!wait_until(connection_, [&] { return (pointer_buttons() & mask) == 0; }, 3000ms)) {
+        throw DriverError("button " + std::to_string(button) +
+                          " is still held by the server's pointer 3 s after its release: another client keeps "
+                          "the pointer frozen");
+    }
+}
+
+unsigned Input::pointer_buttons() {
+    ::Window root = 0, child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned state = 0;
+    XQueryPointer(connection_.display(), connection_.root(), &root, &child, &root_x, &root_y, &x, &y, &state);
+    return state;
 }
 
 void Input::turn_wheel(int notches) {

@@ -17,6 +17,8 @@ public:
 
     void move_pointer(int x, int y);  // root coordinates
     void press_button(unsigned button);
+    // Returns once the server's pointer shows the button up (buttons 1 to 5), so that the
+    // next press of it counts.
     void release_button(unsigned button);
     // Turns the wheel by `notches`: positive away from the user (button 4), negative
     // towards (button 5); each notch a press and a release.
@@ -40,6 +42,8 @@ public:
 private:
     unsigned keycode(KeySym key) const;
     void sent(const std::string& what);  // makes the server take the event in, or throws
+    void wait_until_taken_in(unsigned button);  // the release, by the core pointer; or throws
+    unsigned pointer_buttons();                 // the core pointer's state: buttons and modifiers
 
     Connection& connection_;
 };
