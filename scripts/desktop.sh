@@ -16,8 +16,9 @@
 #                   windows by the rule its README gives. sway is a Wayland compositor: it
 #                   runs headless, as an unprivileged user when started by root, and the
 #                   desktop's X server is its XWayland, which lets root in; its bar
-#                   (swaybar) is the taskbar, along the top or the bottom only, and
-#                   SWAYSOCK names its IPC socket.
+#                   (swaybar) is the taskbar, along the top or the bottom only,
+#                   SWAYSOCK names its IPC socket, and ORV_SCREENSHOT_COMMAND takes
+#                   sway's screenshots (grim), since XWayland's root cannot be read.
 #   ORV_COMPOSITOR  1 to run picom (xrender), so that window opacity shows on the screen
 #                   (not with sway, which composites itself)
 # One monitor is an Xvfb screen. Several are the screens of a Xephyr server with Xinerama,
@@ -155,6 +156,11 @@ orv_start_sway() {
   SWAYSOCK=$(find "$dir/run" -maxdepth 1 -name 'sway-ipc.*.sock' | head -1)
   [ -n "$SWAYSOCK" ] || orv_die "sway made no IPC socket"
   export SWAYSOCK
+  # XWayland's root cannot be read: the screenshots are sway's own, taken by grim.
+  local wayland
+  wayland=$(find "$dir/run" -maxdepth 1 -type s -name 'wayland-*' -printf '%f\n' | head -1)
+  [ -n "$wayland" ] || orv_die "sway made no Wayland socket"
+  export ORV_SCREENSHOT_COMMAND="env XDG_RUNTIME_DIR=$dir/run WAYLAND_DISPLAY=$wayland grim"
   orv_wait_for 20 orv_wm_check_window || orv_die "sway's window manager did not name itself on the root"
 }
 

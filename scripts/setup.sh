@@ -23,8 +23,9 @@ packages=(
   # Breeze is the decoration KWin draws by default.
   xfwm4 mutter kwin-x11 kwin-style-breeze metacity fluxbox icewm xserver-xephyr dbus procps
   # The tiling ones and awesome; sway runs headless with XWayland and its own bar, lets
-  # root in with xhost and answers its IPC, which the desktop reads with Python's json.
-  awesome i3-wm sway xwayland x11-xserver-utils
+  # root in with xhost and answers its IPC, which the desktop reads with Python's json;
+  # grim takes its screenshots.
+  awesome i3-wm sway xwayland x11-xserver-utils grim
   libbenchmark-dev libspng-dev libpixman-1-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   clang libclang-rt-14-dev

@@ -220,19 +220,23 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ProgramStartup, testing::ValuesIn(desktops),
                          [](const testing::TestParamInfo<DesktopCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ProgramTest, TellsTheWindowManagerWhatEachWindowIs) {
+    const bool states_read_back = !window_manager().rewrites_window_states;
+    const auto has_state = [&](Window w, const char* state) {
+        const std::vector<std::string> s = net_wm_state(x, w);
+        return std::find(s.begin(), s.end(), state) != s.end();
+    };
     for (Window w : {ruler, panel}) {
         EXPECT_EQ(wm_class(x, w), (WmClass{"orvanthelix", "Orvanthelix"}));
-        const std::vector<std::string> states = net_wm_state(x, w);
-        EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end()) << hex(w);
+        if (states_read_back) {
+            EXPECT_TRUE(has_state(w, "_NET_WM_STATE_ABOVE")) << hex(w);
+        }
         EXPECT_GT(property_size(x, w, "_NET_WM_ICON"), 128 * 128 + 2) << "the icon, up to 128 pixels";
     }
     // One taskbar entry: the panel's.
-    const auto skips = [&](Window w) {
-        const std::vector<std::string> s = net_wm_state(x, w);
-        return std::find(s.begin(), s.end(), "_NET_WM_STATE_SKIP_TASKBAR") != s.end();
-    };
-    EXPECT_TRUE(skips(ruler));
-    EXPECT_FALSE(skips(panel));
+    if (states_read_back) {
+        EXPECT_TRUE(has_state(ruler, "_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_FALSE(has_state(panel, "_NET_WM_STATE_SKIP_TASKBAR"));
+    }
     EXPECT_EQ(opacity(x, ruler), kOpacity150) << "150/255 opaque from the first appearance";
     EXPECT_EQ(opacity(x, panel), std::nullopt);
     EXPECT_EQ(title(x, panel), "Orvanthelix");

@@ -28,7 +28,7 @@ const WindowManagerFacts known[] = {
     // Its default rules give normal windows a title bar and a border whatever they ask.
     {"awesome", {XK_Super_L, XK_n}, false, false, true},
     {"i3", {}, false},    // nothing minimises there
-    {"sway", {}, false},  // nor there
+    {"sway", {}, false, false, false, false, true},  // nor there
     {"none", {}, false},                   // no window manager at all
 };
 

@@ -20,6 +20,10 @@ struct WindowManagerFacts {
     // Keeps the clipboard's text itself once the client that owned it has ended, without
     // the clipboard manager protocol.
     bool keeps_clipboard = false;
+    // Writes _NET_WM_STATE itself with only the states it acts on (wlroots' X window
+    // manager, under sway: modal, fullscreen, maximised, hidden, focused), in place of
+    // those the program set before mapping, which cannot then be read back.
+    bool rewrites_window_states = false;
 };
 
 // The facts of the window manager named by ORV_WM (openbox when it is unset); throws a

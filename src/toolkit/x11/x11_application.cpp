@@ -26,6 +26,7 @@
 #include "text/fontconfig_text.h"
 #include "x11/x11_backend.h"
 #include "x11/x11_desktop.h"
+#include "x11/x11_sway.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -184,11 +185,6 @@ std::vector<long> DecodeIcon() {
     return data;
 }
 
-Bounds RootBounds() {
-    Display* d = Connection();
-    return {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
-}
-
 // RandR 1.5's monitors, with the primary flag; none where the server has no RandR 1.5.
 std::vector<Monitor> RandRMonitors() {
     Display* display = Connection();
@@ -298,6 +294,11 @@ void OnRootProperty(const XPropertyEvent& e) {
 }
 
 }  // namespace
+
+Bounds RootBounds() {
+    Display* d = Connection();
+    return {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+}
 
 // The name the running window manager gives itself (EWMH: the root names a window that
 // names itself the same way, and carries the name); empty where none names itself. The
@@ -518,6 +519,9 @@ Bounds WorkArea() {
     Display* display = Connection();
     const Atoms& atoms = GetAtoms();
     const Bounds monitor = Primary();
+    // sway's bar is no X client: the area it leaves is sway's to tell.
+    if (SwayManages(WindowManagerName()))
+        if (const std::optional<Bounds> area = SwayWorkArea(monitor)) return *area;
     const ::Window root = DefaultRootWindow(display);
     const long desktop = CurrentDesktop(GetLongs(root, atoms.net_current_desktop, XA_CARDINAL, 2)).value_or(0);
     const std::string per_monitor_name = "_GTK_WORKAREAS_D" + std::to_string(desktop);

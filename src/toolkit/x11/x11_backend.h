@@ -33,6 +33,7 @@ struct Atoms {
 Display* Connection();
 const Atoms& GetAtoms();
 ::Window Root();
+Bounds RootBounds();  // the X screen: at 0,0, as large as the server says
 ::Window GroupLeader();  // the application's unmapped window that every form belongs to
 
 // Catches the errors of the requests sent while it lives, which are otherwise reported on

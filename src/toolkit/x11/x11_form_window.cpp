@@ -34,6 +34,7 @@
 #include <X11/keysym.h>
 
 #include "x11/x11_desktop.h"
+#include "x11/x11_sway.h"
 
 namespace orv::backend {
 
@@ -231,6 +232,9 @@ private:
     void OnConfigure(const XConfigureEvent& e);
     void OnProperty(const XPropertyEvent& e);
     void OnFrameExtents();
+    void TakeExtents(const std::array<int, 4>& extents);
+    void PlaceThroughSway(const Bounds& outer, int width, int height);
+    void AskSwayToPlace();
     void FollowMinimisedState();
     void OnProtocol(const XClientMessageEvent& e);
     void OnFrameDrawn(const XClientMessageEvent& e);
@@ -260,6 +264,8 @@ private:
     std::array<int, 4> extents_;
     bool asked_since_report_ = true;  // the form's last request is newer than the server's word
     bool position_is_windows_ = false;  // the window manager ignores the north-west gravity
+    bool placed_by_sway_ = false;       // sway centres the window at each request; its IPC moves it
+    std::optional<Bounds> sway_target_;  // where sway is to move the frame, once it has the window
     bool dirty_ = true, shown_ = false, mapped_ = false;
     bool focused_ = false;  // has the keyboard focus, as the server last said
     bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
@@ -291,6 +297,7 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
     Display* d = Connection();
     // i3 places a window where it is asked to go, whatever its gravity, and its frame round it.
     position_is_windows_ = !SelfFramed() && x11::WindowManagerName() == "i3";
+    placed_by_sway_ = x11::SwayManages(x11::WindowManagerName());
     const auto [l, r, t, b] = Extents();
     x_ = outer.left + l, y_ = outer.top + t;
     width_ = std::max(1, outer.width - l - r), height_ = std::max(1, outer.height - t - b);
@@ -422,9 +429,32 @@ void FormWindow::SetBounds(const Bounds& outer) {
     const auto [l, r, t, b] = Extents();
     const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
     SetNormalHints(outer);
+    asked_since_report_ = true;
+    if (placed_by_sway_ && shown_ && x11::SwayAnswers()) return PlaceThroughSway(outer, width, height);
     // North-west gravity: the position asked for is the frame's, the size the window's own.
     XMoveResizeWindow(Connection(), window_, AskedX(outer.left), AskedY(outer.top), unsigned(width), unsigned(height));
-    asked_since_report_ = true;
+}
+
+// sway centres a shown window at a configure request: the size alone is asked of the X
+// server, and the place of sway once it has answered with its own configure, or at once
+// where the size stays.
+void FormWindow::PlaceThroughSway(const Bounds& outer, int width, int height) {
+    sway_target_ = outer;
+    if (width != width_ || height != height_) XResizeWindow(Connection(), window_, unsigned(width), unsigned(height));
+    else AskSwayToPlace();
+}
+
+// Moves the frame where the form asked, through sway's IPC, once sway has the window in its
+// tree (it takes a window in after the X server maps it, and then configures it): the frame
+// it draws round the window, which XWayland does not publish, is the window's extents from
+// then on. A window sway tiles is left where it is.
+void FormWindow::AskSwayToPlace() {
+    const x11::sway::TreeAnswer answer = x11::SwayWindow(window_, x11::RootBounds());
+    if (answer.readable && !answer.window) return;  // not yet taken in: at its next configure
+    const Bounds target = *std::exchange(sway_target_, std::nullopt);
+    if (!answer.window || !answer.window->floating) return;
+    TakeExtents(answer.window->extents);
+    x11::SwayMove(window_, target.left, target.top);
 }
 
 void FormWindow::SetCaption(const std::string& text) {
@@ -460,6 +490,7 @@ void FormWindow::Show(bool activate) {
     SetNormalHints(Latest());
     SetStates();
     XMapRaised(Connection(), window_);
+    if (placed_by_sway_) sway_target_ = Latest();
     if (activate) Activate();
     XFlush(Connection());
 }
@@ -496,6 +527,7 @@ void FormWindow::Restore() {
         SetNormalHints(Latest());
         SetStates();
         XMapRaised(Connection(), window_);
+        if (placed_by_sway_) sway_target_ = Latest();
     } else if (shown_ && minimised_) {
         XMapWindow(Connection(), window_);
         if (mapped_) Activate();
@@ -579,6 +611,7 @@ void FormWindow::OnConfigure(const XConfigureEvent& e) {
     configured_since_sync_ = sync_pending_;
     Report();
     if (std::exchange(place_again_on_configure_, false)) PlaceAgainIfMoved();
+    if (sway_target_) AskSwayToPlace();
     // A window manager pacing a live resize waits for this size to be drawn (xfwm4 drops
     // the pointer's moves meanwhile): drawn and told at once, not once the queue is empty.
     if (configured_since_sync_) PaintIfNeeded();
@@ -642,16 +675,19 @@ void FormWindow::OnProperty(const XPropertyEvent& e) {
 // set the property: extents that cannot be a frame on this screen, or a property of another
 // length (one item more is asked for, to see it), are not believed, and the last ones stay.
 void FormWindow::OnFrameExtents() {
-    Display* d = Connection();
-    const Bounds root{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
-    const std::optional<std::array<int, 4>> extents =
-        x11::FrameExtentsFromValues(x11::GetLongs(window_, GetAtoms().net_frame_extents, XA_CARDINAL, 5), root);
+    const std::optional<std::array<int, 4>> extents = x11::FrameExtentsFromValues(
+        x11::GetLongs(window_, GetAtoms().net_frame_extents, XA_CARDINAL, 5), x11::RootBounds());
     if (!extents) return;
-    const bool changed = *extents != std::exchange(extents_, *extents);
-    Report();
+    const bool changed = *extents != extents_;
+    TakeExtents(*extents);
     if (!shown_ || !changed || !std::exchange(place_again_on_extents_, false)) return;
     PlaceAgainIfMoved();
     place_again_on_configure_ = true;
+}
+
+void FormWindow::TakeExtents(const std::array<int, 4>& extents) {
+    extents_ = extents;
+    Report();
 }
 
 // The frame goes back where the form asked for it, as last reported: a window manager may

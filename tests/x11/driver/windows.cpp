@@ -2,6 +2,8 @@
 // window that is gone gives a DriverError naming the window and the property.
 #include "driver/windows.h"
 
+#include "driver/sway.h"
+
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
 
@@ -199,8 +201,19 @@ Rect geometry(Connection& c, Window w) {
     return {x, y, a.width, a.height};
 }
 
+// sway publishes no extents; its tree tells where it shows the window's frame, and the X
+// server where it shows the window itself.
+std::optional<FrameExtents> sway_frame_extents(Connection& c, Window w) {
+    const std::optional<Rect> outer = sway_outer_rect(w);
+    if (!outer) return std::nullopt;
+    const Rect own = geometry(c, w);
+    return FrameExtents{own.x - outer->x, outer->x + outer->width - own.x - own.width, own.y - outer->y,
+                        outer->y + outer->height - own.y - own.height};
+}
+
 std::optional<FrameExtents> frame_extents(Connection& c, Window w) {
     std::optional<Property> p = read_typed(c, w, "_NET_FRAME_EXTENTS", XA_CARDINAL, 32);
+    if (!p && sway_runs()) return sway_frame_extents(c, w);
     if (!p) return std::nullopt;
     if (p->longs.size() != 4)
         throw DriverError("_NET_FRAME_EXTENTS of window " + hex(w) + " has " + std::to_string(p->longs.size()) +

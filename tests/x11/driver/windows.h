@@ -1,6 +1,6 @@
-// Finding a program's top-level windows and reading them through the X server only, as
-// the window manager and the user see them; and asking for the changes a user or a
-// window manager would make.
+// Finding a program's top-level windows and reading them through the X server, as the
+// window manager and the user see them (under sway, which publishes no frame extents, the
+// frames through its IPC); and asking for the changes a user or a window manager would make.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -67,9 +67,11 @@ bool window_manager_running(Connection& c);
 // The window with the window manager's frame around it, or the window alone where no
 // window manager runs; throws if a window manager runs and gave it no extents.
 Rect outer_geometry(Connection& c, Window w);
-// The same where the window manager publishes extents, else the window's own area (i3 and
-// sway publish none for an undecorated window).
+// The same where the window manager publishes extents, else the window's own area (i3
+// publishes none for an undecorated window).
 Rect framed_geometry(Connection& c, Window w);
+// _NET_FRAME_EXTENTS; under sway, which publishes none, the frame its tree shows round the
+// window (driver/sway.h).
 std::optional<FrameExtents> frame_extents(Connection& c, Window w);
 bool viewable(Connection& c, Window w);
 // The window the window manager keeps on the root for `w`: its frame, or `w` itself
