@@ -47,6 +47,15 @@ TEST(SwayMoveCommand, NamesTheWindowAndTheFramesCornerInNumbersOnly) {
               "[id=4294967295] move absolute position -2147483648 2147483647");
 }
 
+// sway reads the value with strtof in its own locale: no decimal point, which a locale may
+// spell as a comma.
+TEST(SwayOpacityCommand, NamesTheWindowAndTheFractionWithoutADecimalPoint) {
+    EXPECT_EQ(OpacityCommand(4194310, 255), "[id=4194310] opacity 1000e-3");
+    EXPECT_EQ(OpacityCommand(4194310, 128), "[id=4194310] opacity 502e-3");
+    EXPECT_EQ(OpacityCommand(4194310, 1), "[id=4194310] opacity 4e-3");
+    EXPECT_EQ(OpacityCommand(4194310, 0), "[id=4194310] opacity 0e-3");
+}
+
 TEST(SwayCommandAnswer, SucceedsOnlyWhereEveryResultSaysSo) {
     const struct {
         const char* name;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "driver/input.h"
 #include "driver/process.h"
 #include "driver/screen.h"
+#include "driver/sway.h"
 #include "desktop_client.h"
 #include "driver/windows.h"
 #include "peer.h"
@@ -915,7 +917,9 @@ TEST_F(ProgramTest, ClipboardRequestsAreAnsweredHoweverMalformed) {
 // Opacity as the user sees it, with a compositor, over a known solid colour.
 TEST_F(ProgramTest, OnAComposedScreenTheRulerBlendsWithWhatIsBehindIt) {
     constexpr std::uint32_t back = 0x2878C8;
-    SolidWindow backdrop(x, screen_rect(x), back);
+    // sway shows windows that no window manager handles above every other: there the
+    // backdrop is a desktop window, which sway tiles beneath the floating ruler.
+    SolidWindow backdrop(x, screen_rect(x), back, sway_runs() ? SolidWindow::Kind::Desktop : SolidWindow::Kind::Unmanaged);
     XLowerWindow(x.display(), backdrop.id());
     XFlush(x.display());
     const Rect g = geometry(x, ruler);

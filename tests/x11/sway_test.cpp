@@ -11,6 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -79,15 +81,30 @@ public:
     FailingSwaySocket& operator=(const FailingSwaySocket&) = delete;
 
 private:
-    // Waits for the program's first connection (ten seconds at most), then answers it.
+    // Waits for the program's first connection (ten seconds at most), reads its request, as
+    // a web server would, then answers it.
     void AnswerOnce() {
         pollfd p{listening_, POLLIN, 0};
         if (poll(&p, 1, 10000) != 1) return;
         const int connection = accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection < 0) return;
+        ReadRequest(connection);
         const char answer[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
         (void)!send(connection, answer, sizeof answer - 1, MSG_NOSIGNAL);
         close(connection);
+    }
+
+    // The whole of the program's request: a socket closed with bytes unread would reset the
+    // connection, and the program would not read the answer.
+    static void ReadRequest(int connection) {
+        pollfd request{connection, POLLIN, 0};
+        char header[14];  // i3-ipc's: the magic "i3-ipc", the payload's length, the type
+        if (poll(&request, 1, 10000) != 1 || recv(connection, header, sizeof header, MSG_WAITALL) != sizeof header) return;
+        std::uint32_t length = 0;
+        std::memcpy(&length, header + 6, sizeof length);
+        std::string payload(std::min<std::uint32_t>(length, 1 << 16), '\0');
+        // Not for an empty payload: a read of nothing with MSG_WAITALL waits for a byte.
+        if (!payload.empty()) (void)!recv(connection, payload.data(), payload.size(), MSG_WAITALL);
     }
 
     std::string folder_, path_;

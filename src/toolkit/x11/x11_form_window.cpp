@@ -235,6 +235,7 @@ private:
     void TakeExtents(const std::array<int, 4>& extents);
     void PlaceThroughSway(const Bounds& outer, int width, int height);
     void AskSwayToPlace();
+    void ShowOpacityThroughSway();
     void FollowMinimisedState();
     void OnProtocol(const XClientMessageEvent& e);
     void OnFrameDrawn(const XClientMessageEvent& e);
@@ -452,9 +453,21 @@ void FormWindow::AskSwayToPlace() {
     const x11::sway::TreeAnswer answer = x11::SwayWindow(window_, x11::RootBounds());
     if (answer.readable && !answer.window) return;  // not yet taken in: at its next configure
     const Bounds target = *std::exchange(sway_target_, std::nullopt);
-    if (!answer.window || !answer.window->floating) return;
+    if (!answer.window) return;
+    ShowOpacityThroughSway();
+    if (!answer.window->floating) return;
     TakeExtents(answer.window->extents);
     x11::SwayMove(window_, target.left, target.top);
+}
+
+// sway composites X11 windows without reading _NET_WM_WINDOW_OPACITY; its own opacity of
+// the window's container is set to the property's, as the server holds it. Only for a window
+// in sway's tree.
+void FormWindow::ShowOpacityThroughSway() {
+    const std::vector<long> opacity = x11::GetLongs(window_, GetAtoms().net_wm_window_opacity, XA_CARDINAL, 1);
+    // Xlib hands a 32-bit item as a long, sign-extended: its low 32 bits are the value.
+    const std::uint32_t fraction = opacity.empty() ? 0xFFFFFFFFu : std::uint32_t(opacity[0]);
+    x11::SwaySetOpacity(window_, std::uint8_t(fraction / 0x01010101u));
 }
 
 void FormWindow::SetCaption(const std::string& text) {
@@ -468,6 +481,8 @@ void FormWindow::SetCaption(const std::string& text) {
 void FormWindow::SetAlpha(std::uint8_t alpha) {
     const long opacity = long(0x01010101u * alpha);
     x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &opacity, alpha != 255 ? 1 : 0);
+    // In sway's tree: shown, not withdrawn, and taken in (AskSwayToPlace has found it).
+    if (placed_by_sway_ && shown_ && !withdrawn_ && !sway_target_ && x11::SwayAnswers()) ShowOpacityThroughSway();
 }
 
 // mutter before 48, under XWayland, applies _NET_WM_WINDOW_OPACITY only when it changes

@@ -83,14 +83,15 @@ std::optional<std::string> Connect(const Socket& s, Clock::time_point deadline) 
     return std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view bytes, Clock::time_point deadline) {
+// Sends all of `bytes`; an error in words where it cannot.
+std::optional<std::string> WriteAll(int fd, std::string_view bytes, Clock::time_point deadline) {
     while (!bytes.empty()) {
         const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent > 0) bytes.remove_prefix(std::size_t(sent));
-        else if (sent < 0 && errno != EAGAIN && errno != EINTR) return false;
-        else if (!WaitFor(fd, POLLOUT, deadline)) return false;
+        else if (sent < 0 && errno != EAGAIN && errno != EINTR) return SystemError("it did not take a request");
+        else if (!WaitFor(fd, POLLOUT, deadline)) return std::string("it did not take a request in time");
     }
-    return true;
+    return std::nullopt;
 }
 
 bool ReadExactly(int fd, std::string& into, std::size_t count, Clock::time_point deadline) {
@@ -112,8 +113,8 @@ std::optional<std::string> Ask(std::uint32_t type, std::string_view payload) {
     const Clock::time_point deadline = Clock::now() + kPatience;
     const Socket s;
     if (const std::optional<std::string> error = Connect(s, deadline)) return GiveUp(*error), std::nullopt;
-    if (!WriteAll(s.fd(), sway::Message(type, payload), deadline))
-        return GiveUp("it did not take a request in time"), std::nullopt;
+    if (const std::optional<std::string> error = WriteAll(s.fd(), sway::Message(type, payload), deadline))
+        return GiveUp(*error), std::nullopt;
     std::string header, answer;
     if (!ReadExactly(s.fd(), header, sway::kHeaderSize, deadline))
         return GiveUp("it gave no answer in time"), std::nullopt;
@@ -122,6 +123,13 @@ std::optional<std::string> Ask(std::uint32_t type, std::string_view payload) {
     if (h->length > kLargestAnswer) return GiveUp("it announced an answer larger than any it gives"), std::nullopt;
     if (!ReadExactly(s.fd(), answer, h->length, deadline)) return GiveUp("it did not finish its answer in time"), std::nullopt;
     return answer;
+}
+
+// A command for sway; a refusal is reported once, as `what` went wrong.
+void Command(const std::string& command, const std::string& what) {
+    const std::optional<std::string> answer = Ask(sway::kRunCommand, command);
+    if (!answer) return;
+    if (const std::optional<std::string> failure = sway::CommandFailure(*answer)) GiveUp(what + ": " + *failure);
 }
 
 }  // namespace
@@ -150,9 +158,11 @@ sway::TreeAnswer SwayWindow(unsigned long window, const Bounds& root) {
 }
 
 void SwayMove(unsigned long window, int left, int top) {
-    const std::optional<std::string> answer = Ask(sway::kRunCommand, sway::MoveCommand(window, left, top));
-    if (!answer) return;
-    if (const std::optional<std::string> failure = sway::CommandFailure(*answer)) GiveUp("moving a window: " + *failure);
+    Command(sway::MoveCommand(window, left, top), "moving a window");
+}
+
+void SwaySetOpacity(unsigned long window, std::uint8_t alpha) {
+    Command(sway::OpacityCommand(window, alpha), "setting a window's opacity");
 }
 
 }  // namespace orv::backend::x11

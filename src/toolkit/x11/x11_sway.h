@@ -6,6 +6,7 @@
 // or answers nonsense, is reported once on standard error and asked nothing more.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "Backend.h"
@@ -27,5 +28,8 @@ sway::TreeAnswer SwayWindow(unsigned long window, const Bounds& root);
 
 // Asks sway to move the floating window's frame to (left, top); a refusal is reported once.
 void SwayMove(unsigned long window, int left, int top);
+// Asks sway to show the window at `alpha` (0 transparent, 255 opaque); a refusal is
+// reported once.
+void SwaySetOpacity(unsigned long window, std::uint8_t alpha);
 
 }  // namespace orv::backend::x11

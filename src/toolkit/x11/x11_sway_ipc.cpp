@@ -283,6 +283,11 @@ std::string MoveCommand(unsigned long window, int left, int top) {
            std::to_string(top);
 }
 
+std::string OpacityCommand(unsigned long window, std::uint8_t alpha) {
+    const unsigned thousandths = (alpha * 1000u + 127u) / 255u;
+    return "[id=" + std::to_string(window) + "] opacity " + std::to_string(thousandths) + "e-3";
+}
+
 std::optional<std::string> CommandFailure(std::string_view answer) {
     const std::optional<Json> results = Reader(answer).Document();
     if (!results || results->kind != Json::Kind::Array || results->items.empty())

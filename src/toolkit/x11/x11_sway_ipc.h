@@ -37,6 +37,11 @@ std::optional<Header> HeaderFrom(std::string_view bytes);
 // go into it.
 std::string MoveCommand(unsigned long window, int left, int top);
 
+// The command that shows the window with the X id `window` at `alpha` of 255. The fraction
+// goes in thousandths with an exponent ("502e-3"), which sway reads the same whatever its
+// locale's decimal point.
+std::string OpacityCommand(unsigned long window, std::uint8_t alpha);
+
 // Nothing where the answer to RUN_COMMAND says that every command succeeded; otherwise
 // what went wrong, in words: sway's own error, or that the answer is not one.
 std::optional<std::string> CommandFailure(std::string_view answer);
