@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,6 +59,7 @@ struct Held {
     std::unique_ptr<drawn::TextService> text;  // FreeType and fontconfig, opened when first needed
     bool quit_requested = false;
     bool sync_available = false;
+    std::optional<bool> xwayland;  // asked when first needed
     bool detectable_auto_repeat_asked = false;
     int pixels_per_inch = 96;  // the desktop's density, read at the open and at each change
 };
@@ -367,6 +369,26 @@ const std::string& HostName() {
 }
 
 bool SyncAvailable() { return Holdings().sync_available; }
+
+// Xwayland from 23.1 has an extension of its name; every Xwayland names its RandR outputs
+// after itself ("XWAYLAND0"), and so its monitors.
+bool UnderXwayland() {
+    Held& h = Holdings();
+    if (h.xwayland) return *h.xwayland;
+    int opcode = 0, event = 0, error = 0;
+    h.xwayland = XQueryExtension(h.display, "XWAYLAND", &opcode, &event, &error) != False;
+    int count = 0;
+    if (!*h.xwayland && XRRQueryExtension(h.display, &event, &error)) {
+        XRRMonitorInfo* info = XRRGetMonitors(h.display, DefaultRootWindow(h.display), False, &count);
+        for (int i = 0; i < count && !*h.xwayland; ++i) {
+            char* name = info[i].name ? XGetAtomName(h.display, info[i].name) : nullptr;
+            h.xwayland = name && std::strncmp(name, "XWAYLAND", 8) == 0;
+            if (name) XFree(name);
+        }
+        if (info) XRRFreeMonitors(info);
+    }
+    return *h.xwayland;
+}
 
 // A machine without a scalable font still gets text, in the built-in face, and the user is
 // told once on standard error what to install.

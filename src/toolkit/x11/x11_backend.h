@@ -90,6 +90,9 @@ std::string WindowManagerName();
 const std::string& HostName();
 // Whether the server has the XSync extension, with which live resizes are paced.
 bool SyncAvailable();
+// Whether the server is Xwayland, whose pointer a Wayland compositor may take without any X
+// grab: its clients see the pointer leave as if by itself.
+bool UnderXwayland();
 // The program's icon as _NET_WM_ICON holds it, decoded from the embedded pictures once.
 const std::vector<long>& Icon();
 

@@ -855,8 +855,10 @@ SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press
     if (!XQueryPointer(display, window_, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
         !(buttons & Button1Mask))
         return SystemDrag::NotYet;
-    // Events the server makes after it has passed the request on carry its serial or a later one.
-    system_drag_ = SystemDragAsked{NextRequest(display), std::nullopt};
+    // Events the server makes after it has passed the request on carry its serial or a later
+    // one. Not watched under Xwayland: a Wayland compositor takes the pointer for the drag with
+    // no X grab, and the pointer's leave and the release then come as if nobody had it.
+    if (!x11::UnderXwayland()) system_drag_ = SystemDragAsked{NextRequest(display), std::nullopt};
     SendToWindowManager(window_, a.net_wm_moveresize,
                         {press.root_x, press.root_y, MoveResizeDirection(grip), 1 /* button 1 */, 1 /* an application */});
     XFlush(display);
