@@ -266,6 +266,24 @@ TEST_F(ProgramTest, TellsTheWindowManagerWhatEachWindowIs) {
 
 // The frame's bottom-right corner dragged by a real pointer, through sizes smaller than
 // any usual minimum; the title and the readout follow, the panel stays where it was.
+// The right edge of the ruler's own frame dragged outwards: the pointer leaves the window at
+// once, where a window manager that does not take the drag sends it nothing more, and the
+// ruler still widens with the pointer and the title follows.
+TEST_F(ProgramTest, DraggingTheRightEdgeOutwardsWidensTheRuler) {
+    if (window_manager().resizes_by_outline) GTEST_SKIP() << "the window manager sizes by an outline";
+    const Rect own = geometry(x, ruler), start = framed_geometry(x, ruler);
+    const int edge_x = own.x + own.width - 2, edge_y = own.y + own.height / 2;
+    ASSERT_TRUE(start_drag(edge_x, edge_y, 1, 0));
+    const int wider = start.width + 200;
+    EXPECT_TRUE(drag_to(edge_x + 200, edge_y, [&] {
+        const Rect g = framed_geometry(x, ruler);
+        return g.width == wider && g.height == start.height && wm_name(x, ruler) == ruler_title(wider, start.height);
+    })) << "during the drag: " << to_string(framed_geometry(x, ruler)) << ", titled " << wm_name(x, ruler).value_or("?");
+    input.release_button(Button1);
+    EXPECT_EQ(wait_title_matches_size(), ruler_title(wider, start.height));
+    EXPECT_EQ(framed_geometry(x, ruler).x, start.x) << "the left edge stays";
+}
+
 TEST_F(ProgramTest, TheTitleFollowsALiveResizeByTheFrameAndThePanelStays) {
     // The ruler's outer rectangle counts a frame the window manager adds anyway (awesome's);
     // the press is on the ruler's own frame, inside it.

@@ -59,6 +59,9 @@ struct Held {
     std::unique_ptr<drawn::TextService> text;  // FreeType and fontconfig, opened when first needed
     bool quit_requested = false;
     bool sync_available = false;
+    int sync_event_base = 0;
+    std::optional<XSyncCounter> server_time;  // the server's clock, found when first needed
+    std::map<XSyncAlarm, EventTarget*> alarms;  // the alarms the loop hands notices of
     std::optional<bool> xwayland;  // asked when first needed
     bool detectable_auto_repeat_asked = false;
     int pixels_per_inch = 96;  // the desktop's density, read at the open and at each change
@@ -348,6 +351,62 @@ const Atoms& GetAtoms() { return Holdings().atoms; }
 ::Window GroupLeader() { return Holdings().leader; }
 
 void Register(::Window window, EventTarget& target) { Targets()[window] = &target; }
+
+namespace {
+
+// The server's millisecond clock among its system counters; none without XSync.
+XSyncCounter ServerTime() {
+    Held& h = Holdings();
+    if (h.server_time) return *h.server_time;
+    h.server_time = 0;
+    if (!h.sync_available) return 0;
+    int count = 0;
+    XSyncSystemCounter* counters = XSyncListSystemCounters(h.display, &count);
+    for (int i = 0; i < count; ++i)
+        if (counters[i].name && std::strcmp(counters[i].name, "SERVERTIME") == 0) h.server_time = counters[i].counter;
+    if (counters) XSyncFreeSystemCounterList(counters);
+    return *h.server_time;
+}
+
+// The target an alarm's notice goes to, if it is one of ours.
+EventTarget* AlarmTarget(const XEvent& event) {
+    Held& h = Holdings();
+    if (!h.sync_available || event.type != h.sync_event_base + XSyncAlarmNotify) return nullptr;
+    const auto it = h.alarms.find(reinterpret_cast<const XSyncAlarmNotifyEvent&>(event).alarm);
+    return it == h.alarms.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+// Relative to the clock's value when the server takes the request in; with no step (delta
+// 0) it goes off once and then rests.
+unsigned long StartAlarm(std::uint32_t milliseconds, EventTarget& target) {
+    const XSyncCounter clock = ServerTime();
+    if (!clock) return 0;
+    XSyncAlarmAttributes attributes{};
+    attributes.trigger.counter = clock;
+    attributes.trigger.value_type = XSyncRelative;
+    XSyncIntToValue(&attributes.trigger.wait_value, int(milliseconds));
+    attributes.trigger.test_type = XSyncPositiveComparison;
+    XSyncIntToValue(&attributes.delta, 0);
+    attributes.events = True;
+    const XSyncAlarm alarm = XSyncCreateAlarm(
+        Connection(), XSyncCACounter | XSyncCAValueType | XSyncCAValue | XSyncCATestType | XSyncCADelta | XSyncCAEvents,
+        &attributes);
+    if (alarm) Holdings().alarms[alarm] = &target;
+    return alarm;
+}
+
+void StopAlarm(unsigned long alarm) {
+    if (!alarm || !Holdings().alarms.erase(alarm)) return;
+    XSyncDestroyAlarm(Connection(), alarm);
+}
+
+// Not the notice that the alarm is gone: the server sends one when it is destroyed.
+bool IsAlarmNotice(const XEvent& event, unsigned long alarm) {
+    const auto& notice = reinterpret_cast<const XSyncAlarmNotifyEvent&>(event);
+    return AlarmTarget(event) && notice.alarm == alarm && notice.state != XSyncAlarmDestroyed;
+}
 void Unregister(::Window window) {
     if (held) held->targets.erase(window);
 }
@@ -460,6 +519,7 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
     int sync_event = 0, sync_error = 0, sync_major = 0, sync_minor = 0;
     h.sync_available = XSyncQueryExtension(display, &sync_event, &sync_error) &&
                        XSyncInitialize(display, &sync_major, &sync_minor);
+    h.sync_event_base = sync_event;
     // The root's properties: the desktop's resources (its density) may change while we run.
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     h.pixels_per_inch = DesktopDensity();
@@ -510,6 +570,8 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
             XRefreshKeyboardMapping(&event.xmapping);
         } else if (event.type == PropertyNotify && event.xany.window == DefaultRootWindow(d)) {
             Guarded([&] { OnRootProperty(event.xproperty); });
+        } else if (EventTarget* alarmed = AlarmTarget(event)) {
+            Guarded([&] { alarmed->Handle(event); });
         } else {
             const auto it = Targets().find(event.xany.window);
             if (it != Targets().end()) Guarded([&] { it->second->Handle(event); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -72,6 +73,16 @@ protected:
 };
 void Register(::Window window, EventTarget& target);
 void Unregister(::Window window);
+
+// A timer kept by the server: an XSync alarm on its clock (the SERVERTIME counter) that goes
+// off once, `milliseconds` after the server takes the request in, and hands its notice to
+// `target` (EventTarget::Handle, an event IsAlarmNotice tells). None (0) where the server has
+// no such clock. The loop still only waits for events. Given back by StopAlarm, at once
+// or after it went off.
+unsigned long StartAlarm(std::uint32_t milliseconds, EventTarget& target);
+void StopAlarm(unsigned long alarm);
+// Whether `event` says that `alarm` went off.
+bool IsAlarmNotice(const XEvent& event, unsigned long alarm);
 
 // Hands the clipboard's text to a clipboard manager, where one runs, and gives back the
 // clipboard's window (x11_clipboard.cpp); once the forms are gone, before the connection

@@ -242,6 +242,7 @@ private:
     void OnButton(const XButtonEvent& e, bool press);
     void OnMotion(const XMotionEvent& e);
     void OnLeave(const XCrossingEvent& e);
+    void OnSystemDragAlarm();
     // A motion or crossing event (XMotionEvent, XCrossingEvent).
     template <class PointerXEvent> bool SystemDragRefused(const PointerXEvent& e);
     void OnFocus(const XFocusChangeEvent& e);
@@ -288,6 +289,8 @@ private:
         std::optional<Time> first_motion;
     };
     std::optional<SystemDragAsked> system_drag_;
+    // Goes off kSystemDragTakenWithinMs after the request, wherever the pointer is by then.
+    unsigned long system_drag_alarm_ = 0;
     std::map<PointerShape, Cursor> cursors_;  // each shape made once, when first shown
 };
 
@@ -320,6 +323,7 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
 
 FormWindow::~FormWindow() {
     x11::Unregister(window_);
+    x11::StopAlarm(system_drag_alarm_);
     Display* d = Connection();
     for (const auto& [shape, cursor] : cursors_)
         if (cursor) XFreeCursor(d, cursor);
@@ -561,6 +565,7 @@ void FormWindow::FollowDensity(int pixels_per_inch) {
 }
 
 void FormWindow::Handle(const XEvent& e) {
+    if (x11::IsAlarmNotice(e, system_drag_alarm_)) return OnSystemDragAlarm();
     switch (e.type) {
         case Expose:
             if (e.xexpose.count == 0) dirty_ = true;
@@ -789,6 +794,23 @@ bool FormWindow::SystemDragRefused(const PointerXEvent& e) {
     return true;
 }
 
+// The time a window manager takes to grab the pointer for a drag it was asked for has gone
+// by, and nothing the window saw since ended the watch: where the pointer has left the
+// window (a frame's edge dragged outwards) nothing else would. With the button still held
+// the frame is told, and takes the drag over if nobody holds the pointer; with the button
+// up the drag is over, as a quick release outside the window ends it.
+void FormWindow::OnSystemDragAlarm() {
+    x11::StopAlarm(std::exchange(system_drag_alarm_, 0));
+    if (!std::exchange(system_drag_, std::nullopt)) return;
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, window_x = 0, window_y = 0;
+    unsigned buttons = 0;
+    if (!XQueryPointer(Connection(), window_, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
+        !(buttons & Button1Mask))
+        return;
+    events_.SystemDragNotTaken({window_x, window_y, x, y, PointerButton::Left, std::uint32_t(CurrentTime)});
+}
+
 // Not the focus that a grab takes and gives back (a window manager's move, a menu), nor
 // the pointer's window's while the focus is elsewhere.
 void FormWindow::OnFocus(const XFocusChangeEvent& e) {
@@ -858,7 +880,11 @@ SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press
     // Events the server makes after it has passed the request on carry its serial or a later
     // one. Not watched under Xwayland: a Wayland compositor takes the pointer for the drag with
     // no X grab, and the pointer's leave and the release then come as if nobody had it.
-    if (!x11::UnderXwayland()) system_drag_ = SystemDragAsked{NextRequest(display), std::nullopt};
+    if (!x11::UnderXwayland()) {
+        system_drag_ = SystemDragAsked{NextRequest(display), std::nullopt};
+        x11::StopAlarm(std::exchange(system_drag_alarm_, 0));
+        system_drag_alarm_ = x11::StartAlarm(kSystemDragTakenWithinMs, *this);
+    }
     SendToWindowManager(window_, a.net_wm_moveresize,
                         {press.root_x, press.root_y, MoveResizeDirection(grip), 1 /* button 1 */, 1 /* an application */});
     XFlush(display);
