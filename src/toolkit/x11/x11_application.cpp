@@ -190,19 +190,25 @@ std::vector<long> DecodeIcon() {
     return data;
 }
 
-// RandR 1.5's monitors, with the primary flag; none where the server has no RandR 1.5.
-std::vector<Monitor> RandRMonitors() {
+// Hands each of RandR 1.5's active monitors to `take`; none where the server has no RandR 1.5.
+template <class Take> void ForEachRandRMonitor(Take take) {
     Display* display = Connection();
     int event_base = 0, error_base = 0, major = 0, minor = 0;
-    std::vector<Monitor> monitors;
     if (!XRRQueryExtension(display, &event_base, &error_base) || !XRRQueryVersion(display, &major, &minor) ||
         major * 100 + minor < 105)
-        return monitors;
+        return;
     int count = 0;
     XRRMonitorInfo* info = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-    for (int i = 0; i < count; ++i)
-        monitors.push_back({{info[i].x, info[i].y, info[i].width, info[i].height}, info[i].primary != 0});
+    for (int i = 0; i < count; ++i) take(info[i]);
     if (info) XRRFreeMonitors(info);
+}
+
+// RandR 1.5's monitors, with the primary flag.
+std::vector<Monitor> RandRMonitors() {
+    std::vector<Monitor> monitors;
+    ForEachRandRMonitor([&](const XRRMonitorInfo& m) {
+        monitors.push_back({{m.x, m.y, m.width, m.height}, m.primary != 0});
+    });
     return monitors;
 }
 
@@ -368,12 +374,18 @@ XSyncCounter ServerTime() {
     return *h.server_time;
 }
 
-// The target an alarm's notice goes to, if it is one of ours.
-EventTarget* AlarmTarget(const XEvent& event) {
+// Hands an alarm's notice that it went off to the alarm's target (not the one that it is
+// gone, which the server sends when it is destroyed); false where `event` is no alarm's.
+bool HandAlarmNotice(const XEvent& event) {
     Held& h = Holdings();
-    if (!h.sync_available || event.type != h.sync_event_base + XSyncAlarmNotify) return nullptr;
-    const auto it = h.alarms.find(reinterpret_cast<const XSyncAlarmNotifyEvent&>(event).alarm);
-    return it == h.alarms.end() ? nullptr : it->second;
+    if (!h.sync_available || event.type != h.sync_event_base + XSyncAlarmNotify) return false;
+    const auto& notice = reinterpret_cast<const XSyncAlarmNotifyEvent&>(event);
+    const auto it = h.alarms.find(notice.alarm);
+    if (it != h.alarms.end() && notice.state != XSyncAlarmDestroyed) {
+        EventTarget* target = it->second;
+        Guarded([&] { target->AlarmWentOff(notice.alarm); });
+    }
+    return true;
 }
 
 }  // namespace
@@ -402,11 +414,6 @@ void StopAlarm(unsigned long alarm) {
     XSyncDestroyAlarm(Connection(), alarm);
 }
 
-// Not the notice that the alarm is gone: the server sends one when it is destroyed.
-bool IsAlarmNotice(const XEvent& event, unsigned long alarm) {
-    const auto& notice = reinterpret_cast<const XSyncAlarmNotifyEvent&>(event);
-    return AlarmTarget(event) && notice.alarm == alarm && notice.state != XSyncAlarmDestroyed;
-}
 void Unregister(::Window window) {
     if (held) held->targets.erase(window);
 }
@@ -435,18 +442,15 @@ bool UnderXwayland() {
     Held& h = Holdings();
     if (h.xwayland) return *h.xwayland;
     int opcode = 0, event = 0, error = 0;
-    h.xwayland = XQueryExtension(h.display, "XWAYLAND", &opcode, &event, &error) != False;
-    int count = 0;
-    if (!*h.xwayland && XRRQueryExtension(h.display, &event, &error)) {
-        XRRMonitorInfo* info = XRRGetMonitors(h.display, DefaultRootWindow(h.display), False, &count);
-        for (int i = 0; i < count && !*h.xwayland; ++i) {
-            char* name = info[i].name ? XGetAtomName(h.display, info[i].name) : nullptr;
-            h.xwayland = name && std::strncmp(name, "XWAYLAND", 8) == 0;
-            if (name) XFree(name);
-        }
-        if (info) XRRFreeMonitors(info);
-    }
-    return *h.xwayland;
+    bool xwayland = XQueryExtension(h.display, "XWAYLAND", &opcode, &event, &error) != False;
+    if (!xwayland) ForEachRandRMonitor([&](const XRRMonitorInfo& m) {
+        if (xwayland || !m.name) return;
+        char* name = XGetAtomName(h.display, m.name);
+        xwayland = name && std::strncmp(name, "XWAYLAND", 8) == 0;
+        if (name) XFree(name);
+    });
+    h.xwayland = xwayland;
+    return xwayland;
 }
 
 // A machine without a scalable font still gets text, in the built-in face, and the user is
@@ -570,9 +574,7 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
             XRefreshKeyboardMapping(&event.xmapping);
         } else if (event.type == PropertyNotify && event.xany.window == DefaultRootWindow(d)) {
             Guarded([&] { OnRootProperty(event.xproperty); });
-        } else if (EventTarget* alarmed = AlarmTarget(event)) {
-            Guarded([&] { alarmed->Handle(event); });
-        } else {
+        } else if (!HandAlarmNotice(event)) {
             const auto it = Targets().find(event.xany.window);
             if (it != Targets().end()) Guarded([&] { it->second->Handle(event); });
         }
@@ -604,7 +606,7 @@ Bounds WorkArea() {
     const Atoms& atoms = GetAtoms();
     const Bounds monitor = Primary();
     // sway's bar is no X client: the area it leaves is sway's to tell.
-    if (SwayManages(WindowManagerName()))
+    if (SwayManages())
         if (const std::optional<Bounds> area = SwayWorkArea(monitor)) return *area;
     const ::Window root = DefaultRootWindow(display);
     const long desktop = CurrentDesktop(GetLongs(root, atoms.net_current_desktop, XA_CARDINAL, 2)).value_or(0);

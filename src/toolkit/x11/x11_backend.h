@@ -67,6 +67,8 @@ public:
     virtual void PaintIfNeeded() = 0;
     // The desktop's density (Xft.dpi) changed while the program runs.
     virtual void FollowDensity(int pixels_per_inch) = 0;
+    // An alarm this target started (StartAlarm) went off.
+    virtual void AlarmWentOff(unsigned long /* alarm */) {}
 
 protected:
     ~EventTarget() = default;
@@ -75,14 +77,11 @@ void Register(::Window window, EventTarget& target);
 void Unregister(::Window window);
 
 // A timer kept by the server: an XSync alarm on its clock (the SERVERTIME counter) that goes
-// off once, `milliseconds` after the server takes the request in, and hands its notice to
-// `target` (EventTarget::Handle, an event IsAlarmNotice tells). None (0) where the server has
-// no such clock. The loop still only waits for events. Given back by StopAlarm, at once
-// or after it went off.
+// off once, `milliseconds` after the server takes the request in, and then tells `target`
+// (EventTarget::AlarmWentOff). None (0) where the server has no such clock. The loop still
+// only waits for events. Given back by StopAlarm, at once or after it went off.
 unsigned long StartAlarm(std::uint32_t milliseconds, EventTarget& target);
 void StopAlarm(unsigned long alarm);
-// Whether `event` says that `alarm` went off.
-bool IsAlarmNotice(const XEvent& event, unsigned long alarm);
 
 // Hands the clipboard's text to a clipboard manager, where one runs, and gives back the
 // clipboard's window (x11_clipboard.cpp); once the forms are gone, before the connection

@@ -32,13 +32,6 @@ Bounds BoundsOf(const Edges& e) {
     return {int(e.left), int(e.top), int(e.right - e.left), int(e.bottom - e.top)};
 }
 
-// As much of `b` as lies on `on`; none where nothing does.
-std::optional<Bounds> ClippedTo(const Bounds& b, const Bounds& on) {
-    const Edges e = Intersection(EdgesOf(b), EdgesOf(on));
-    if (e.Empty()) return std::nullopt;
-    return BoundsOf(e);
-}
-
 bool FitsInt(long v) { return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max(); }
 
 // The monitors as far as they lie on the root: RandR's, the primary first, else (where
@@ -82,6 +75,12 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 }  // namespace
+
+std::optional<Bounds> ClippedTo(const Bounds& b, const Bounds& on) {
+    const Edges e = Intersection(EdgesOf(b), EdgesOf(on));
+    if (e.Empty()) return std::nullopt;
+    return BoundsOf(e);
+}
 
 Bounds PrimaryMonitor(const std::vector<Monitor>& randr, const std::vector<Bounds>& xinerama, const Bounds& root) {
     const std::vector<Bounds> monitors = MonitorsOnRoot(randr, xinerama, root);

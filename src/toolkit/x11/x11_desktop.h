@@ -35,6 +35,9 @@ Bounds PrimaryMonitor(const std::vector<Monitor>& randr, const std::vector<Bound
 Bounds MonitorShowing(const std::vector<Monitor>& randr, const std::vector<Bounds>& xinerama, const Bounds& root,
                       int x, int y);
 
+// As much of `b` as lies on `on`, worked out in 64 bits; none where nothing does.
+std::optional<Bounds> ClippedTo(const Bounds& b, const Bounds& on);
+
 // A rectangle published as four CARDINALs (x, y, width, height): none unless each fits
 // the toolkit's int and the rectangle is not empty.
 std::optional<Bounds> RectangleFromValues(const long* four);

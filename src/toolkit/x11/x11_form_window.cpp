@@ -88,9 +88,25 @@ unsigned CursorFontShape(PointerShape shape) {
     return XC_left_ptr;
 }
 
+// A button, motion or crossing event as the toolkit takes it.
+template <class PointerXEvent>
+PointerEvent PointerEventOf(const PointerXEvent& e, PointerButton button = PointerButton::Left) {
+    return {e.x, e.y, e.x_root, e.y_root, button, std::uint32_t(e.time)};
+}
 PointerEvent PointerEventOf(const XButtonEvent& e) {
-    return {e.x, e.y, e.x_root, e.y_root, e.button == Button1 ? PointerButton::Left : PointerButton::Other,
-            std::uint32_t(e.time)};
+    return PointerEventOf(e, e.button == Button1 ? PointerButton::Left : PointerButton::Other);
+}
+
+// Where the pointer is, over `window` and on the root, while the first button is held; none
+// once it is up.
+std::optional<PointerEvent> HeldPointer(::Window window) {
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, window_x = 0, window_y = 0;
+    unsigned buttons = 0;
+    if (!XQueryPointer(Connection(), window, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
+        !(buttons & Button1Mask))
+        return std::nullopt;
+    return PointerEvent{window_x, window_y, x, y, PointerButton::Left, std::uint32_t(CurrentTime)};
 }
 
 std::uint16_t VirtualKey(KeySym sym) {
@@ -212,10 +228,11 @@ public:
     void Handle(const XEvent& event) override;
     void PaintIfNeeded() override;
     void FollowDensity(int pixels_per_inch) override;
+    void AlarmWentOff(unsigned long alarm) override;
 
 private:
     bool SelfFramed() const { return style_.frame_owner == FrameOwner::Toolkit; }
-    void SetProtocolsAndHints(const Bounds& outer);
+    void SetProtocolsAndHints(const Bounds& outer, std::string_view window_manager);
     void CreateSyncCounters();
     void SetStates();
     void SetNormalHints(const Bounds& outer);
@@ -242,7 +259,6 @@ private:
     void OnButton(const XButtonEvent& e, bool press);
     void OnMotion(const XMotionEvent& e);
     void OnLeave(const XCrossingEvent& e);
-    void OnSystemDragAlarm();
     // A motion or crossing event (XMotionEvent, XCrossingEvent).
     template <class PointerXEvent> bool SystemDragRefused(const PointerXEvent& e);
     void OnFocus(const XFocusChangeEvent& e);
@@ -299,9 +315,10 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
       events_(events),
       extents_(style.frame_owner == FrameOwner::Toolkit ? std::array<int, 4>{} : kEstimatedExtents) {
     Display* d = Connection();
+    const std::string window_manager = x11::WindowManagerName();
     // i3 places a window where it is asked to go, whatever its gravity, and its frame round it.
-    position_is_windows_ = !SelfFramed() && x11::WindowManagerName() == "i3";
-    placed_by_sway_ = x11::SwayManages(x11::WindowManagerName());
+    position_is_windows_ = !SelfFramed() && window_manager == "i3";
+    placed_by_sway_ = x11::SwayManages();
     const auto [l, r, t, b] = Extents();
     x_ = outer.left + l, y_ = outer.top + t;
     width_ = std::max(1, outer.width - l - r), height_ = std::max(1, outer.height - t - b);
@@ -317,7 +334,7 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
         gc_ = XCreateGC(d, window_, 0, nullptr);
         trap.Check("cannot create the window " + style.class_name + " and its graphics context");
     }
-    SetProtocolsAndHints(outer);
+    SetProtocolsAndHints(outer, window_manager);
     x11::Register(window_, *this);  // once nothing more can throw
 }
 
@@ -335,7 +352,7 @@ FormWindow::~FormWindow() {
 }
 
 // Everything the window manager must know before the window is first mapped.
-void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
+void FormWindow::SetProtocolsAndHints(const Bounds& outer, std::string_view window_manager) {
     Display* d = Connection();
     const x11::Atoms& a = GetAtoms();
     std::vector<Atom> protocols{a.wm_delete_window, a.wm_take_focus, a.net_wm_ping};
@@ -364,7 +381,7 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     x11::SetCardinals(window_, a.net_wm_pid, &pid, 1);
     SetNormalHints(outer);
 
-    const x11::MotifHints h = x11::MotifHintsFor(style_, x11::WindowManagerName());
+    const x11::MotifHints h = x11::MotifHintsFor(style_, window_manager);
     const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
     XChangeProperty(d, window_, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
@@ -464,9 +481,9 @@ void FormWindow::AskSwayToPlace() {
     x11::SwayMove(window_, target.left, target.top);
 }
 
-// sway composites X11 windows without reading _NET_WM_WINDOW_OPACITY; its own opacity of
-// the window's container is set to the property's, as the server holds it. Only for a window
-// in sway's tree.
+// sway composites X11 windows without reading _NET_WM_WINDOW_OPACITY; once it has taken a
+// window in, its own opacity of the window's container is set to the property's, as the
+// server holds it, and from then on at each change (SetAlpha).
 void FormWindow::ShowOpacityThroughSway() {
     const std::vector<long> opacity = x11::GetLongs(window_, GetAtoms().net_wm_window_opacity, XA_CARDINAL, 1);
     // Xlib hands a 32-bit item as a long, sign-extended: its low 32 bits are the value.
@@ -486,7 +503,7 @@ void FormWindow::SetAlpha(std::uint8_t alpha) {
     const long opacity = long(0x01010101u * alpha);
     x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &opacity, alpha != 255 ? 1 : 0);
     // In sway's tree: shown, not withdrawn, and taken in (AskSwayToPlace has found it).
-    if (placed_by_sway_ && shown_ && !withdrawn_ && !sway_target_ && x11::SwayAnswers()) ShowOpacityThroughSway();
+    if (placed_by_sway_ && shown_ && !withdrawn_ && !sway_target_ && x11::SwayAnswers()) x11::SwaySetOpacity(window_, alpha);
 }
 
 // mutter before 48, under XWayland, applies _NET_WM_WINDOW_OPACITY only when it changes
@@ -565,7 +582,6 @@ void FormWindow::FollowDensity(int pixels_per_inch) {
 }
 
 void FormWindow::Handle(const XEvent& e) {
-    if (x11::IsAlarmNotice(e, system_drag_alarm_)) return OnSystemDragAlarm();
     switch (e.type) {
         case Expose:
             if (e.xexpose.count == 0) dirty_ = true;
@@ -757,17 +773,15 @@ void FormWindow::OnButton(const XButtonEvent& e, bool press) {
 }
 
 void FormWindow::OnMotion(const XMotionEvent& e) {
-    const PointerEvent now{e.x, e.y, e.x_root, e.y_root, PointerButton::Left, std::uint32_t(e.time)};
-    if (SystemDragRefused(e)) events_.SystemDragNotTaken(now);
-    else events_.PointerMoved(now);
+    if (SystemDragRefused(e)) events_.SystemDragNotTaken(PointerEventOf(e));
+    else events_.PointerMoved(PointerEventOf(e));
 }
 
 // The pointer leaves the window: by a grab (the window manager's, taking the drag it was
 // asked for), or on its own with the button held and nobody holding it.
 void FormWindow::OnLeave(const XCrossingEvent& e) {
     if (e.mode == NotifyGrab) system_drag_.reset();
-    const PointerEvent now{e.x, e.y, e.x_root, e.y_root, PointerButton::Left, std::uint32_t(e.time)};
-    if (e.mode == NotifyNormal && SystemDragRefused(e)) events_.SystemDragNotTaken(now);
+    if (e.mode == NotifyNormal && SystemDragRefused(e)) events_.SystemDragNotTaken(PointerEventOf(e));
 }
 
 // Whether the pointer, as an event from the server (not one another client sent) shows it,
@@ -799,16 +813,11 @@ bool FormWindow::SystemDragRefused(const PointerXEvent& e) {
 // window (a frame's edge dragged outwards) nothing else would. With the button still held
 // the frame is told, and takes the drag over if nobody holds the pointer; with the button
 // up the drag is over, as a quick release outside the window ends it.
-void FormWindow::OnSystemDragAlarm() {
+void FormWindow::AlarmWentOff(unsigned long alarm) {
+    if (alarm != system_drag_alarm_) return;
     x11::StopAlarm(std::exchange(system_drag_alarm_, 0));
     if (!std::exchange(system_drag_, std::nullopt)) return;
-    ::Window root = 0, child = 0;
-    int x = 0, y = 0, window_x = 0, window_y = 0;
-    unsigned buttons = 0;
-    if (!XQueryPointer(Connection(), window_, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
-        !(buttons & Button1Mask))
-        return;
-    events_.SystemDragNotTaken({window_x, window_y, x, y, PointerButton::Left, std::uint32_t(CurrentTime)});
+    if (const std::optional<PointerEvent> held = HeldPointer(window_)) events_.SystemDragNotTaken(*held);
 }
 
 // Not the focus that a grab takes and gives back (a window manager's move, a menu), nor
@@ -870,13 +879,7 @@ SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press
     const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                                   GrabModeAsync, 0, 0, press.time);
     XUngrabPointer(display, CurrentTime);
-    if (grab == GrabFrozen) return SystemDrag::NotYet;
-    ::Window root = 0, child = 0;
-    int x = 0, y = 0, window_x = 0, window_y = 0;
-    unsigned buttons = 0;
-    if (!XQueryPointer(display, window_, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
-        !(buttons & Button1Mask))
-        return SystemDrag::NotYet;
+    if (grab == GrabFrozen || !HeldPointer(window_)) return SystemDrag::NotYet;
     // Events the server makes after it has passed the request on carry its serial or a later
     // one. Not watched under Xwayland: a Wayland compositor takes the pointer for the drag with
     // no X grab, and the pointer's leave and the release then come as if nobody had it.
@@ -912,11 +915,10 @@ void FormWindow::ReleasePointer(std::uint32_t time) {
 // The part of the window that lies on the screen (the root), in the window's coordinates:
 // all that is painted, however large another client or the window manager makes it.
 raster::Rect FormWindow::OnScreen() const {
-    Display* d = Connection();
-    const long long root_width = DisplayWidth(d, DefaultScreen(d)), root_height = DisplayHeight(d, DefaultScreen(d));
+    const Bounds root = x11::RootBounds();
     const auto clamped = [](long long v, long long hi) { return int(std::clamp<long long>(v, 0, hi)); };
-    return {clamped(-(long long)x_, width_), clamped(-(long long)y_, height_), clamped(root_width - x_, width_),
-            clamped(root_height - y_, height_)};
+    return {clamped(-(long long)x_, width_), clamped(-(long long)y_, height_), clamped((long long)root.width - x_, width_),
+            clamped((long long)root.height - y_, height_)};
 }
 
 void FormWindow::PaintIfNeeded() {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "backend_guard.h"
+#include "x11/x11_backend.h"
 
 namespace orv::backend::x11 {
 
@@ -134,9 +135,9 @@ void Command(const std::string& command, const std::string& what) {
 
 }  // namespace
 
-bool SwayManages(std::string_view window_manager) {
+bool SwayManages() {
     const char* socket = std::getenv("SWAYSOCK");
-    return SwayAnswers() && window_manager == "wlroots wm" && socket && *socket;
+    return socket && *socket && SwayAnswers() && WindowManagerName() == "wlroots wm";
 }
 
 bool SwayAnswers() { return !sway_failed; }

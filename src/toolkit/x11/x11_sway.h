@@ -7,16 +7,16 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "Backend.h"
 #include "x11/x11_sway_ipc.h"
 
 namespace orv::backend::x11 {
 
-// Whether sway manages the windows: wlroots' X window manager names itself on the root
-// (`window_manager`) and SWAYSOCK names sway's socket; false once sway has failed to answer.
-bool SwayManages(std::string_view window_manager);
+// Whether sway manages the windows: SWAYSOCK names sway's socket and wlroots' X window
+// manager names itself on the root (asked only where SWAYSOCK is set); false once sway has
+// failed to answer.
+bool SwayManages();
 // False once sway has failed to answer: the backend then asks the X server, as elsewhere.
 bool SwayAnswers();
 

@@ -219,15 +219,6 @@ std::optional<Bounds> RectOf(const Json* value) {
     return Bounds{int(*x), int(*y), int(*w), int(*h)};
 }
 
-// The part of `a` that lies on `b`, none where they do not meet; in 64 bits.
-std::optional<Bounds> Intersection(const Bounds& a, const Bounds& b) {
-    const long long left = std::max<long long>(a.left, b.left), top = std::max<long long>(a.top, b.top);
-    const long long right = std::min<long long>(0LL + a.left + a.width, 0LL + b.left + b.width);
-    const long long bottom = std::min<long long>(0LL + a.top + a.height, 0LL + b.top + b.height);
-    if (right <= left || bottom <= top) return std::nullopt;
-    return Bounds{int(left), int(top), int(right - left), int(bottom - top)};
-}
-
 // The frame round a window's content, from its container's rectangles; none unless it can
 // be a frame on the root.
 std::optional<std::array<int, 4>> ExtentsOf(const Json& node, const Bounds& root) {
@@ -310,7 +301,7 @@ std::optional<Bounds> WorkspaceArea(std::string_view answer, const Bounds& monit
         const Json* shown = workspace.Member("visible");
         if (!shown || !shown->IsTrue()) continue;
         const std::optional<Bounds> rect = RectOf(workspace.Member("rect"));
-        const std::optional<Bounds> area = rect ? Intersection(*rect, monitor) : std::nullopt;
+        const std::optional<Bounds> area = rect ? ClippedTo(*rect, monitor) : std::nullopt;
         if (!area) continue;
         const Json* focused = workspace.Member("focused");
         if (focused && focused->IsTrue()) return area;
