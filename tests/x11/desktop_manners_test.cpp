@@ -122,6 +122,15 @@ TEST_F(DesktopManners, AKeyboardGrabLeavesTheSlidersFocusAlone) {
     const Rect p = geometry(x, panel);
     const Rect corner{p.x, p.y + 36, 1, 1};  // of the dotted rectangle round the slider
     const auto focus_drawn = [&] { return channel_distance(screenshot(x, corner).at(0, 0), 0x000000) <= 8; };
+    {
+        // Until the program has drawn the panel, the screen there may still show what was
+        // there before (the panel of the last program a run of tests started, focus look and
+        // all): a window laid over it and taken away leaves the program's own picture to read.
+        const SolidWindow cover(x, p, 0xFF0000);  // made beneath every other window
+        XRaiseWindow(x.display(), cover.id());
+        ASSERT_TRUE(wait_until(x, [&] { return screenshot(x, corner).at(0, 0) == 0xFF0000u; }, 3000ms))
+            << "the panel covered";
+    }
     ASSERT_TRUE(wait_until(x, focus_drawn, 3000ms)) << "the slider's focus look before the grab";
     RootListener root;
     // Two answers in a row: the program has taken in what came before the first ping, and
