@@ -26,7 +26,7 @@
 #include "driver/screen.h"
 #include "driver/windows.h"
 #include "peer.h"
-#include "program_rendering.h"
+#include "expected_text.h"
 #include "window_managers.h"
 
 namespace orv::x11 {
@@ -233,16 +233,14 @@ TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
     EXPECT_EQ(title(x, ruler), title_before);
     // The label above the 44-pixel slider, in the definition's bold type at 144 ppi.
     const Rect label{0, 0, 512, 98 - 44};
-    const std::vector<std::uint32_t> want = RenderLabel(readout, label.width, label.height, 0xF0F0F0, -32);
-    int wrong = 0;
+    std::string differences;
     wait_until(x, [&] {
         const Rect g = geometry(x, panel);
         const Image shot = screenshot(x, {g.x, g.y, label.width, label.height});
-        wrong = 0;
-        for (std::size_t i = 0; i < want.size(); ++i) wrong += channel_distance(shot.pixels[i], want[i]) > 8;
-        return wrong == 0;
+        differences = label_differences(shot.pixels, shot.width, 0xF0F0F0, readout, "Tahoma", 32);
+        return differences.empty();
     }, 3000ms);
-    EXPECT_EQ(wrong, 0) << "pixels of the label that differ from \"" << readout << "\" at -32";
+    EXPECT_EQ(differences, "") << "the label against \"" << readout << "\" at 32 pixels";
 
     set_resources(x, "Xft.antialias:\t1\nXft.dpi:\t96\n");
     EXPECT_TRUE(panel_client_is(341, 65))

@@ -39,7 +39,9 @@
 #include "peer.h"
 #include "window_managers.h"
 
-// The toolkit's rendering, through a header free of both Xlib and the toolkit.
+// The slider's layout as the toolkit has it, and the readout as the test sets it itself,
+// through headers free of Xlib.
+#include "expected_text.h"
 #include "program_rendering.h"
 
 namespace orv::x11 {
@@ -338,9 +340,10 @@ TEST_F(ProgramTest, TheReadoutOnTheScreenReadsAsTheSizeToAnotherProgram) {
     EXPECT_EQ(read, want);
 }
 
-// The readout as it is on the screen, against the toolkit's own drawing of the expected
-// text in the panel's label: bold "Tahoma" (whatever fontconfig gives for it) at 21
-// pixels, centred at the top, on the face colour.
+// The readout as it is on the screen, against the expected text set by the test itself with
+// FreeType (expected_text.h): bold "Tahoma" (whatever fontconfig gives for it) at 21
+// pixels, centred at the top of the label, on the face colour. A wrong text, size, weight
+// or face, or a clipped or misplaced readout, differs.
 TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
     move_resize(x, ruler, {100, 100, 517, 333});
     ASSERT_TRUE(wait_size(517, 333)) << to_string(geometry(x, ruler));
@@ -348,20 +351,14 @@ TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
     const Rect outer = framed_geometry(x, ruler);
     ASSERT_EQ(wait_title_matches_size(), ruler_title(outer.width, outer.height));
     const std::string text = size_text(outer.width, outer.height);
-    const std::vector<std::uint32_t> want = RenderLabel(text, kLabel.width, kLabel.height, kFace);
     const auto [left, top] = in_panel(kLabel.x, kLabel.y);
-    Image shot;
-    int wrong = 0;
+    std::string differences;
     wait_until(x, [&] {
-        shot = screenshot(x, {left, top, kLabel.width, kLabel.height});
-        wrong = 0;
-        for (std::size_t i = 0; i < want.size(); ++i) wrong += channel_distance(shot.pixels[i], want[i]) > 8;
-        return wrong == 0;
+        const Image shot = screenshot(x, {left, top, kLabel.width, kLabel.height});
+        differences = label_differences(shot.pixels, shot.width, kFace, text, "Tahoma", 21);
+        return differences.empty();
     }, 3000ms);
-    EXPECT_EQ(wrong, 0) << "pixels of the label that differ from the toolkit's rendering of \"" << text << "\"";
-    int dark = 0;
-    for (std::uint32_t p : shot.pixels) dark += (p & 0xFF) < 80;
-    EXPECT_GT(dark, 150) << "the readout is there at all";
+    EXPECT_EQ(differences, "") << "the label against \"" << text << "\"";
 }
 
 // Keys on the focused slider, then the pointer and the wheel, with the opacity following.
