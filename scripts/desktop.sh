@@ -113,11 +113,15 @@ orv_start_wm() {
 }
 
 # The unprivileged user sway runs as when the desktop is made by root: found, or made once.
+# Desktops started side by side would each find no user and make it, and the second
+# useradd fails: the look and the making are one step, under a lock of their own.
 orv_sway_user=orv-desktop
 orv_ensure_sway_user() {
-  id -u "$orv_sway_user" >/dev/null 2>&1 ||
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$orv_sway_user" ||
-    orv_die "cannot make the user $orv_sway_user, whom sway is to run as"
+  (
+    flock 9
+    id -u "$orv_sway_user" >/dev/null 2>&1 ||
+      useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$orv_sway_user"
+  ) 9>"${TMPDIR:-/tmp}/orv-desktop-user.lock" || orv_die "cannot make the user $orv_sway_user, whom sway is to run as"
 }
 
 # orv_start_sway WxH EDGE:THICKNESS|none: sway on a headless output of that size, its bar

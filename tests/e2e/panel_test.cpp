@@ -45,6 +45,20 @@ protected:
                                              << (opacity(form) ? int(*opacity(form)) : -1) << ", wanted " << want;
     }
     std::optional<DWORD> exit_code() { return program.wait_exit(5000); }
+    // Brings the panel to the front and waits until its slider has the keyboard focus: Wine
+    // makes a window the foreground one at once, and its program's thread gives the focus
+    // to the slider only when it takes the activation in, later on a busy machine; keys
+    // sent in between go to the panel or the measuring window.
+    ::testing::AssertionResult slider_focused_in_front() {
+        if (!bring_to_front(panel)) return ::testing::AssertionFailure() << "the panel never came to the front";
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        const DWORD thread = GetWindowThreadProcessId(panel, nullptr);
+        if (poll_until([&] { return GetGUIThreadInfo(thread, &info) && info.hwndFocus == slider; }, 3000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the keyboard focus is on " << info.hwndFocus << ", not the slider "
+                                             << slider << " (the foreground window " << GetForegroundWindow() << ")";
+    }
 };
 
 TEST_F(Panel, OpensBeneathTheMeasuringWindowAsATopmostDialogOfTheApplication) {
@@ -103,8 +117,7 @@ TEST_F(Panel, LabelFollowsEveryResizeAndThePanelNeverMoves) {
 }
 
 TEST_F(Panel, KeysMoveTheSliderAndTheOpacityFollows) {
-    ASSERT_TRUE(bring_to_front(panel));
-    ASSERT_TRUE(poll_until([&] { return GetForegroundWindow() == panel; }, 3000));
+    ASSERT_TRUE(slider_focused_in_front());
     const struct {
         WORD vk;
         int want;
@@ -322,7 +335,7 @@ protected:
 TEST_F(OpacityOnScreen, TheMeasuringWindowBlendsWithWhatIsBehindIt) {
     ASSERT_TRUE(slider_and_opacity_at(150));
     EXPECT_TRUE(uncovered_face_reads(blended(150))) << "at opacity 150";
-    ASSERT_TRUE(bring_to_front(panel));
+    ASSERT_TRUE(slider_focused_in_front());
     tap(VK_END);
     ASSERT_TRUE(slider_and_opacity_at(255));
     EXPECT_TRUE(uncovered_face_reads(face_colour())) << "at opacity 255, the face colour itself";

@@ -15,15 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/properties.h"
+
 namespace {
 
-constexpr std::chrono::milliseconds kConversionTimeout{2000};
+using orv::x11::Property;
+using orv::x11::read_property;
 
-struct Saved {
-    Atom type = None;
-    int format = 8;
-    std::string bytes;  // the items as the property held them
-};
+constexpr std::chrono::milliseconds kConversionTimeout{2000};
 
 class Manager {
 public:
@@ -53,24 +52,8 @@ public:
 private:
     Atom atom(const char* name) const { return XInternAtom(d_, name, False); }
 
-    std::optional<Saved> ReadProperty(Window w, Atom property) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::optional<Saved> saved;
-        if (XGetWindowProperty(d_, w, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count, &after,
-                               &data) == Success &&
-            type != None) {
-            const std::size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
-            saved = Saved{type, format, std::string(reinterpret_cast<const char*>(data), count * unit)};
-        }
-        if (data) XFree(data);
-        return saved;
-    }
-
     // CLIPBOARD converted to `target` by its owner into our window, waited for.
-    std::optional<Saved> Fetch(Atom target, Time time) {
+    std::optional<Property> Fetch(Atom target, Time time) {
         XConvertSelection(d_, clipboard_, target, incoming_, window_, time);
         XFlush(d_);
         const auto deadline = std::chrono::steady_clock::now() + kConversionTimeout;
@@ -79,7 +62,7 @@ private:
                 XEvent e;
                 XNextEvent(d_, &e);
                 if (e.type == SelectionNotify && e.xselection.target == target)
-                    return e.xselection.property == None ? std::nullopt : ReadProperty(window_, incoming_);
+                    return e.xselection.property == None ? std::nullopt : read_property(d_, window_, incoming_, true);
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
@@ -88,28 +71,25 @@ private:
         }
     }
 
-    std::vector<Atom> Atoms(const std::optional<Saved>& s) {
+    static std::vector<Atom> Atoms(const std::optional<Property>& p) {
         std::vector<Atom> atoms;
-        if (!s || s->format != 32) return atoms;
-        const long* items = reinterpret_cast<const long*>(s->bytes.data());
-        for (std::size_t i = 0; i < s->bytes.size() / sizeof(long); ++i) atoms.push_back(Atom(items[i]));
+        if (p)
+            for (long item : p->longs()) atoms.push_back(Atom(item));
         return atoms;
     }
 
     void Save(const XSelectionRequestEvent& r) {
-        std::vector<Atom> wanted = Atoms(r.property != None ? ReadProperty(r.requestor, r.property) : std::nullopt);
+        std::vector<Atom> wanted = Atoms(r.property != None ? read_property(d_, r.requestor, r.property, true) : std::nullopt);
         if (wanted.empty()) wanted = Atoms(Fetch(targets_, r.time));
         saved_.clear();
         for (Atom target : wanted)
             if (target != targets_ && target != save_targets_)
-                if (std::optional<Saved> s = Fetch(target, r.time)) saved_[target] = *s;
+                if (std::optional<Property> p = Fetch(target, r.time)) saved_[target] = *p;
         XSetSelectionOwner(d_, clipboard_, window_, CurrentTime);
     }
 
-    void Write(const XSelectionRequestEvent& r, Atom property, const Saved& s) {
-        const int unit = s.format == 32 ? int(sizeof(long)) : s.format == 16 ? int(sizeof(short)) : 1;
-        XChangeProperty(d_, r.requestor, property, s.type, s.format, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(s.bytes.data()), int(s.bytes.size()) / unit);
+    void Write(const XSelectionRequestEvent& r, Atom property, const Property& p) {
+        XChangeProperty(d_, r.requestor, property, p.type, p.format, PropModeReplace, p.data.data(), int(p.count));
     }
 
     void Answer(const XSelectionRequestEvent& r) {
@@ -140,7 +120,7 @@ private:
     Display* d_;
     Window window_ = 0;
     Atom clipboard_, manager_, save_targets_, targets_, incoming_;
-    std::map<Atom, Saved> saved_;
+    std::map<Atom, Property> saved_;
 };
 
 }  // namespace

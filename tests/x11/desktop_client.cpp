@@ -9,26 +9,6 @@
 
 namespace orv::x11 {
 
-std::vector<long> longs(Connection& x, Window w, const char* name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(x.display(), w, x.atom(name), 0, 1024, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
-        format == 32)
-        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    if (data) XFree(data);
-    return values;
-}
-
-void set_cardinals(Connection& x, Window w, const char* name, const std::vector<long>& values) {
-    XChangeProperty(x.display(), w, x.atom(name), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
-    XFlush(x.display());
-}
-
 RootListener::RootListener() { XSync(c_.display(), False); }  // every driver connection hears the root's substructure
 
 std::vector<XClientMessageEvent> RootListener::heard(const char* type, Window window) {
@@ -50,17 +30,6 @@ void RootListener::collect() {
 void RootListener::wait_a_moment() {
     pollfd fd{ConnectionNumber(c_.display()), POLLIN, 0};
     poll(&fd, 1, 5);
-}
-
-void send_to_root(Connection& x, Window about, const char* type, std::array<long, 5> data) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = about;
-    e.xclient.message_type = x.atom(type);
-    e.xclient.format = 32;
-    for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = data[std::size_t(i)];
-    XSendEvent(x.display(), x.root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
-    XFlush(x.display());
 }
 
 bool answers_ping(Connection& x, RootListener& root, Window w, long stamp) {

@@ -1,24 +1,18 @@
-// What the desktop's other clients do, for the tests: read and set properties of any
-// window, hear what is sent to the root for the window manager, as a pager hears it, ask
-// the window manager for something, ping a window as it does, and rewrite the root's
-// resources as xrdb does.
+// What the desktop's other clients do, for the tests: hear what is sent to the root for the
+// window manager, as a pager hears it, ping a window as a window manager does, and rewrite
+// the root's resources as xrdb does (properties and client messages: driver/properties.h).
 #pragma once
 
 #include <X11/Xlib.h>
 
-#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "driver/connection.h"
+#include "driver/properties.h"
 
 namespace orv::x11 {
-
-// A window's 32-bit property items, empty when it has none.
-std::vector<long> longs(Connection& x, Window w, const char* name);
-// Sets a CARDINAL[] property of any window, as any client can.
-void set_cardinals(Connection& x, Window w, const char* name, const std::vector<long>& values);
 
 // What clients send to the root for the window manager.
 class RootListener {
@@ -44,9 +38,6 @@ private:
     Connection c_;
     std::vector<XClientMessageEvent> messages_;
 };
-
-// A client message about `about` to the root, for the window manager.
-void send_to_root(Connection& x, Window about, const char* type, std::array<long, 5> data);
 
 // Pings `w` as a window manager does: whether the answer, to the root about the root,
 // came back within three seconds. Once it has, the program has handled everything that

@@ -21,10 +21,12 @@
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
+#include "driver/program.h"
+#include "driver/properties.h"
 #include "driver/screen.h"
 #include "driver/windows.h"
 #include "peer.h"
-#include "program_rendering.h"
+#include "expected_text.h"
 #include "window_managers.h"
 
 namespace orv::x11 {
@@ -40,35 +42,20 @@ bool has(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string text_property(Connection& x, Window w, const char* name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string text;
-    if (XGetWindowProperty(x.display(), w, x.atom(name), 0, 1024, False, AnyPropertyType, &type, &format, &count,
-                           &after, &data) == Success &&
-        format == 8 && data)
-        text.assign(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return text;
-}
-
 std::optional<std::int64_t> counter_value(Connection& x, XSyncCounter counter) {
     XSyncValue value;
     if (!XSyncQueryCounter(x.display(), counter, &value)) return std::nullopt;
     return std::int64_t(XSyncValueHigh32(value)) << 32 | std::int64_t(XSyncValueLow32(value));
 }
 
-class DesktopManners : public testing::Test {
+class DesktopManners : public testing::Test, public ProgramOnDesktop {
 protected:
+    DesktopManners() : ProgramOnDesktop({program_path()}) {}
     void SetUp() override {
         int event_base = 0, error_base = 0, major = 0, minor = 0;
         ASSERT_TRUE(XSyncQueryExtension(x.display(), &event_base, &error_base) &&
                     XSyncInitialize(x.display(), &major, &minor));
     }
-    void TearDown() override { program.kill(); }
-
     // On the screen: mapped and not minimised (mutter keeps minimised windows mapped, with
     // WM_STATE iconic and _NET_WM_STATE_HIDDEN).
     bool on_screen(Window w) {
@@ -79,19 +66,13 @@ protected:
     bool both_on_screen(bool want) {
         return wait_until(x, [&] { return on_screen(panel) == want && on_screen(ruler) == want; }, 3000ms);
     }
-
-    Connection x;
-    Input input{x};
-    Process program{{program_path()}};
-    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
-    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
 };
 
 TEST_F(DesktopManners, BothWindowsNameTheirHostAndProcessAndTheProtocolsTheySpeak) {
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     for (Window w : {ruler, panel}) {
-        EXPECT_EQ(text_property(x, w, "WM_CLIENT_MACHINE"), host) << hex(w);
+        EXPECT_EQ(read_property(x, w, "WM_CLIENT_MACHINE").value_or(Property{}).text(), host) << hex(w);
         EXPECT_EQ(longs(x, w, "_NET_WM_PID"), std::vector<long>{program.pid()}) << hex(w);
         const std::vector<std::string> protocols = atom_names(x, longs(x, w, "WM_PROTOCOLS"));
         for (const char* p : {"WM_DELETE_WINDOW", "_NET_WM_PING", "_NET_WM_SYNC_REQUEST"})
@@ -164,7 +145,7 @@ TEST_F(DesktopManners, ThePanelAsksForATitleABorderAndACloseButtonOnly) {
         EXPECT_FALSE(has(allowed, "_NET_WM_ACTION_RESIZE")) << "a fixed frame";
     }
     if (without_minimise) {
-        send_to_root(x, panel, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
+        send_client_message(x, panel, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0}, Recipient::WindowManager);
         EXPECT_TRUE(both_on_screen(false)) << "the taskbar minimises it all the same";
     }
 }
@@ -220,9 +201,9 @@ TEST_F(DesktopManners, TheSyncCounterFollowsALiveResize) {
 // The taskbar's request to minimise the panel takes both windows off the screen, and its
 // request to activate the panel brings both back, the ruler above everything as before.
 TEST_F(DesktopManners, MinimisingByTheTaskbarsRequestHidesBothAndActivatingShowsBoth) {
-    send_to_root(x, panel, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
+    send_client_message(x, panel, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0}, Recipient::WindowManager);
     EXPECT_TRUE(both_on_screen(false));
-    send_to_root(x, panel, "_NET_ACTIVE_WINDOW", {2 /* a pager */, CurrentTime, 0, 0, 0});
+    request_activation(x, panel);
     EXPECT_TRUE(both_on_screen(true));
     EXPECT_TRUE(wait_until(x, [&] { return has(net_wm_state(x, ruler), "_NET_WM_STATE_ABOVE"); }, 3000ms));
     EXPECT_TRUE(has(net_wm_state(x, ruler), "_NET_WM_STATE_SKIP_TASKBAR"));
@@ -232,6 +213,12 @@ TEST_F(DesktopManners, MinimisingByTheTaskbarsRequestHidesBothAndActivatingShows
 // Xft.dpi rewritten while the program runs: the panel is laid out again from its
 // definition for 144 pixels per inch and back; the ruler keeps its size and place.
 TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
+    // A window manager that frames the ruler all the same (awesome) may still be putting its
+    // frame round it: the ruler is read once its title names its framed size.
+    ASSERT_TRUE(wait_until(x, [&] {
+        const Rect r = framed_geometry(x, ruler);
+        return title(x, ruler) == ruler_title(r.width, r.height);
+    }, 3000ms)) << "the ruler is titled " << title(x, ruler).value_or("(nothing)");
     const Rect ruler_before = framed_geometry(x, ruler);
     const std::optional<std::string> title_before = title(x, ruler);
     const std::string readout = std::to_string(ruler_before.width) + "/" + std::to_string(ruler_before.height) + " px";
@@ -246,16 +233,14 @@ TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
     EXPECT_EQ(title(x, ruler), title_before);
     // The label above the 44-pixel slider, in the definition's bold type at 144 ppi.
     const Rect label{0, 0, 512, 98 - 44};
-    const std::vector<std::uint32_t> want = RenderLabel(readout, label.width, label.height, 0xF0F0F0, -32);
-    int wrong = 0;
+    std::string differences;
     wait_until(x, [&] {
         const Rect g = geometry(x, panel);
         const Image shot = screenshot(x, {g.x, g.y, label.width, label.height});
-        wrong = 0;
-        for (std::size_t i = 0; i < want.size(); ++i) wrong += channel_distance(shot.pixels[i], want[i]) > 8;
-        return wrong == 0;
+        differences = label_differences(shot.pixels, shot.width, 0xF0F0F0, readout, "Tahoma", 32);
+        return differences.empty();
     }, 3000ms);
-    EXPECT_EQ(wrong, 0) << "pixels of the label that differ from \"" << readout << "\" at -32";
+    EXPECT_EQ(differences, "") << "the label against \"" << readout << "\" at 32 pixels";
 
     set_resources(x, "Xft.antialias:\t1\nXft.dpi:\t96\n");
     EXPECT_TRUE(panel_client_is(341, 65))

@@ -24,6 +24,8 @@
 #include "desktop_client.h"
 #include "driver/connection.h"
 #include "driver/process.h"
+#include "driver/program.h"
+#include "driver/properties.h"
 #include "driver/windows.h"
 #include "peer.h"
 
@@ -121,15 +123,9 @@ struct HostileDesktopCase {
 };
 void PrintTo(const HostileDesktopCase& c, std::ostream* os) { *os << c.name; }
 
-class HostileDesktop : public testing::TestWithParam<HostileDesktopCase> {
+class HostileDesktop : public testing::TestWithParam<HostileDesktopCase>, public ProgramOnDesktop {
 protected:
-    void TearDown() override { program.kill(); }
-
-    Connection x;
-    Arrangement arranged = GetParam().arrange(x);
-    Process program{{program_path()}};
-    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
-    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
+    HostileDesktop() : ProgramOnDesktop({program_path()}, GetParam().arrange) {}
 };
 
 TEST_P(HostileDesktop, TheWindowsStartWithinReach) {
@@ -201,19 +197,15 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HostileDesktop, testing::ValuesIn(kHostileDesk
                          [](const testing::TestParamInfo<HostileDesktopCase>& i) { return std::string(i.param.name); });
 
 // Another client at work while the program runs, on a sane desktop.
-class HostileClient : public testing::Test {
+class HostileClient : public testing::Test, public ProgramOnDesktop {
 protected:
-    void TearDown() override { program.kill(); }
+    HostileClient() : ProgramOnDesktop({program_path()}) {}
 
     // Once the program answers a ping, it has handled what reached it before.
     void wait_handled(Window w) { ASSERT_TRUE(answers_ping(x, root, w, ++stamp)) << "no answer to a ping"; }
 
-    Connection x;
     RootListener root;
     long stamp = 9000;
-    Process program{{program_path()}};
-    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
-    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
 };
 
 // ICCCM's synthetic ConfigureNotify tells where a window is; one that another client sends
@@ -280,17 +272,8 @@ TEST_F(HostileClient, ASizeFarBeyondTheScreenCostsNoMoreThanTheScreen) {
 // (the frame counter's next even value overflowed from it).
 TEST_F(HostileClient, ASyncRequestForTheCountersEndIsNotBelieved) {
     const Rect before = geometry(x, ruler);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = ruler;
-    e.xclient.message_type = x.atom("WM_PROTOCOLS");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(x.atom("_NET_WM_SYNC_REQUEST"));
-    e.xclient.data.l[1] = CurrentTime;
-    e.xclient.data.l[2] = long(0xFFFFFFFFu);  // the value's low half,
-    e.xclient.data.l[3] = 0x7FFFFFFF;          // and its high half: the largest there is
-    e.xclient.data.l[4] = 1;                   // for the extended counter
-    XSendEvent(x.display(), ruler, False, NoEventMask, &e);
+    // The value's low half and its high half, the largest there is, for the extended counter.
+    send_wm_protocol(x, ruler, "_NET_WM_SYNC_REQUEST", CurrentTime, long(0xFFFFFFFFu), 0x7FFFFFFF, 1);
     wait_handled(ruler);
     for (int w : {517, 518, 519}) {
         move_resize(x, ruler, {before.x, before.y, w, 333});

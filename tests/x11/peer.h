@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/program.h"  // the windows' titles
+
 namespace orv::x11 {
 
 const std::string& peer_program();  // --peer=PATH
@@ -13,7 +15,6 @@ const std::string& program_path();  // --program=PATH: the program itself
 
 inline constexpr const char* peer_instance = "orvanthelix";
 inline constexpr const char* peer_class = "Orvanthelix";
-inline constexpr const char* panel_title = "Orvanthelix";
 inline constexpr std::uint32_t ruler_fill = 0x2E86C1;
 inline constexpr std::uint32_t panel_fill = 0xF0F0F0;
 

@@ -18,6 +18,7 @@
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
+#include "driver/program.h"
 #include "driver/screen.h"
 #include "driver/windows.h"
 #include "peer.h"
@@ -29,24 +30,9 @@ namespace {
 
 constexpr std::uint32_t opacity_150 = 0x96969696;  // 150/255 of the full 32-bit range
 
-class PeerTest : public testing::Test {
+class PeerTest : public testing::Test, public ProgramOnDesktop {
 protected:
-    Connection x;
-    Process peer{{peer_program()}};
-    Window ruler = wait_for_window(x, {.pid = peer.pid(), .instance = peer_instance, .class_name = peer_class,
-                                       .title_prefix = "Orvanthelix:", .viewable = true});
-    Window panel = wait_for_window(x, {.pid = peer.pid(), .title = panel_title, .viewable = true});
-
-    // The next test starts once the window manager has let go of these windows, so that
-    // its focus moving elsewhere cannot land in that test.
-    void TearDown() override {
-        peer.kill();
-        wait_until(x, [&] {
-            const std::vector<Window> managed = managed_windows(x);
-            return std::find(managed.begin(), managed.end(), ruler) == managed.end() &&
-                   std::find(managed.begin(), managed.end(), panel) == managed.end();
-        }, 3000ms);
-    }
+    PeerTest() : ProgramOnDesktop({peer_program()}) {}
 
     // Waits until the ruler's title names its size and it is `w`x`h`; the last title seen.
     std::string wait_ruler_size(int w, int h) {
@@ -104,7 +90,7 @@ TEST_F(PeerTest, WindowsCarryTheirNamesClassStateAndOpacity) {
         EXPECT_EQ(wm_class(x, w), (WmClass{peer_instance, peer_class})) << hex(w);
         const std::vector<std::string> state = net_wm_state(x, w);
         EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end()) << hex(w);
-        EXPECT_EQ(client_pid(x, w), peer.pid());
+        EXPECT_EQ(client_pid(x, w), program.pid());
     }
     EXPECT_EQ(opacity(x, ruler), opacity_150);
     EXPECT_EQ(opacity(x, panel), std::nullopt) << "the panel is opaque";
@@ -124,7 +110,6 @@ TEST_F(PeerTest, TitleFollowsResizesAskedOfTheWindow) {
 TEST_F(PeerTest, DraggingThePanelFrameCornerResizesAndRepaintsIt) {
     const Rect before = geometry(x, panel);
     const Rect frame = outer_geometry(x, panel);
-    Input input(x);
     const int corner_x = frame.x + frame.width - 2, corner_y = frame.y + frame.height - 2;
     input.drag(corner_x, corner_y, corner_x + 120, corner_y + 60);
     ASSERT_TRUE(wait_until(x, [&] {
@@ -141,22 +126,19 @@ TEST_F(PeerTest, DraggingThePanelFrameCornerResizesAndRepaintsIt) {
 
 TEST_F(PeerTest, EscapeEndsItWhenReleased) {
     activate(x, ruler);
-    Input input(x);
     input.press_key(XK_Escape);
-    EXPECT_EQ(peer.wait_exit(300ms), std::nullopt) << "it ended on the press";
+    EXPECT_EQ(program.wait_exit(300ms), std::nullopt) << "it ended on the press";
     input.release_key(XK_Escape);
-    EXPECT_EQ(peer.wait_exit(3000ms), 0);
+    EXPECT_EQ(program.wait_exit(3000ms), 0);
 }
 
 TEST_F(PeerTest, AltF4OnEitherWindowEndsIt) {
     // Each window in its own run of the peer.
     for (int run = 0; run < 2; ++run) {
-        Process p{{peer_program()}};
-        const Window ruler_w = wait_for_window(x, {.pid = p.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
-        const Window panel_w = wait_for_window(x, {.pid = p.pid(), .title = panel_title, .viewable = true});
-        activate(x, run == 0 ? ruler_w : panel_w);
-        Input(x).tap({XK_Alt_L, XK_F4});
-        EXPECT_EQ(p.wait_exit(3000ms), 0) << (run == 0 ? "ruler" : "panel");
+        ProgramOnDesktop other({peer_program()});
+        activate(x, run == 0 ? other.ruler : other.panel);
+        input.tap({XK_Alt_L, XK_F4});
+        EXPECT_EQ(other.program.wait_exit(3000ms), 0) << (run == 0 ? "ruler" : "panel");
     }
 }
 

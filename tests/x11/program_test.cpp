@@ -30,6 +30,8 @@
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
+#include "driver/program.h"
+#include "driver/properties.h"
 #include "driver/screen.h"
 #include "driver/sway.h"
 #include "desktop_client.h"
@@ -37,7 +39,9 @@
 #include "peer.h"
 #include "window_managers.h"
 
-// The toolkit's rendering, through a header free of both Xlib and the toolkit.
+// The slider's layout as the toolkit has it, and the readout as the test sets it itself,
+// through headers free of Xlib.
+#include "expected_text.h"
 #include "program_rendering.h"
 
 namespace orv::x11 {
@@ -50,18 +54,6 @@ constexpr Rect kLabel{0, 0, 341, 36}, kSlider{0, 36, 341, 29};
 
 std::string size_text(int w, int h) { return std::to_string(w) + "/" + std::to_string(h) + " px"; }
 
-// How many 32-bit items a window's property holds (0 when it has none).
-unsigned long property_size(Connection& x, Window w, const char* name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(x.display(), w, x.atom(name), 0, 1 << 20, False, AnyPropertyType, &type,
-                                          &format, &count, &after, &data);
-    if (data) XFree(data);
-    return status == Success && format == 32 ? count : 0;
-}
-
 std::string read_file(const std::string& path) {
     std::string text;
     if (FILE* f = std::fopen(path.c_str(), "r")) {
@@ -72,13 +64,9 @@ std::string read_file(const std::string& path) {
     return text;
 }
 
-class ProgramTest : public testing::Test {
+class ProgramTest : public testing::Test, public ProgramOnDesktop {
 protected:
-    Connection x;
-    Input input{x};
-    Process program{{program_path()}};
-    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
-    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
+    ProgramTest() : ProgramOnDesktop({program_path()}) {}
 
     // A window manager may map a window before it has put it in its place (KWin maps the
     // ruler's frame at 0,0 and moves it after), and a compositing one shows it some time
@@ -95,14 +83,6 @@ protected:
             const Image corner = screenshot(x, {p.x + 2, p.y + 2, 4, 4});
             return std::all_of(corner.pixels.begin(), corner.pixels.end(),
                                [](std::uint32_t px) { return channel_distance(px, kFace) <= 8; });
-        }, 3000ms);
-    }
-
-    void TearDown() override {
-        program.kill();
-        wait_until(x, [&] {
-            const std::vector<Window> managed = managed_windows(x);
-            return std::find(managed.begin(), managed.end(), panel) == managed.end();
         }, 3000ms);
     }
 
@@ -232,7 +212,7 @@ TEST_F(ProgramTest, TellsTheWindowManagerWhatEachWindowIs) {
         if (states_read_back) {
             EXPECT_TRUE(has_state(w, "_NET_WM_STATE_ABOVE")) << hex(w);
         }
-        EXPECT_GT(property_size(x, w, "_NET_WM_ICON"), 128 * 128 + 2) << "the icon, up to 128 pixels";
+        EXPECT_GT(longs(x, w, "_NET_WM_ICON").size(), 128u * 128 + 2) << "the icon, up to 128 pixels";
     }
     // One taskbar entry: the panel's.
     if (states_read_back) {
@@ -360,9 +340,10 @@ TEST_F(ProgramTest, TheReadoutOnTheScreenReadsAsTheSizeToAnotherProgram) {
     EXPECT_EQ(read, want);
 }
 
-// The readout as it is on the screen, against the toolkit's own drawing of the expected
-// text in the panel's label: bold "Tahoma" (whatever fontconfig gives for it) at 21
-// pixels, centred at the top, on the face colour.
+// The readout as it is on the screen, against the expected text set by the test itself with
+// FreeType (expected_text.h): bold "Tahoma" (whatever fontconfig gives for it) at 21
+// pixels, centred at the top of the label, on the face colour. A wrong text, size, weight
+// or face, or a clipped or misplaced readout, differs.
 TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
     move_resize(x, ruler, {100, 100, 517, 333});
     ASSERT_TRUE(wait_size(517, 333)) << to_string(geometry(x, ruler));
@@ -370,20 +351,14 @@ TEST_F(ProgramTest, TheReadoutOnTheScreenIsTheSizeInLargeBoldType) {
     const Rect outer = framed_geometry(x, ruler);
     ASSERT_EQ(wait_title_matches_size(), ruler_title(outer.width, outer.height));
     const std::string text = size_text(outer.width, outer.height);
-    const std::vector<std::uint32_t> want = RenderLabel(text, kLabel.width, kLabel.height, kFace);
     const auto [left, top] = in_panel(kLabel.x, kLabel.y);
-    Image shot;
-    int wrong = 0;
+    std::string differences;
     wait_until(x, [&] {
-        shot = screenshot(x, {left, top, kLabel.width, kLabel.height});
-        wrong = 0;
-        for (std::size_t i = 0; i < want.size(); ++i) wrong += channel_distance(shot.pixels[i], want[i]) > 8;
-        return wrong == 0;
+        const Image shot = screenshot(x, {left, top, kLabel.width, kLabel.height});
+        differences = label_differences(shot.pixels, shot.width, kFace, text, "Tahoma", 21);
+        return differences.empty();
     }, 3000ms);
-    EXPECT_EQ(wrong, 0) << "pixels of the label that differ from the toolkit's rendering of \"" << text << "\"";
-    int dark = 0;
-    for (std::uint32_t p : shot.pixels) dark += (p & 0xFF) < 80;
-    EXPECT_GT(dark, 150) << "the readout is there at all";
+    EXPECT_EQ(differences, "") << "the label against \"" << text << "\"";
 }
 
 // Keys on the focused slider, then the pointer and the wheel, with the opacity following.
@@ -779,13 +754,21 @@ TEST_F(ProgramTest, CtrlCInEitherWindowPutsTheSizeOnTheClipboard) {
 
 // The text copied stays on the clipboard once the program has ended where a clipboard
 // manager runs: the window manager itself (mutter), or else a small one of the protocol
-// (clipboard_manager.cpp), which the program hands the text to as it ends.
+// (clipboard_manager.cpp), which the program hands the text to as it ends. mutter copies a
+// new owner's text of its own accord, some time after the owner took the clipboard (on a
+// busy machine, long after): the program ends once mutter has read it, as a user's would.
 TEST_F(ProgramTest, TheCopiedSizeOutlivesTheProgramWhereAClipboardManagerRuns) {
+    const bool kept_by_window_manager = window_manager().keeps_clipboard;
     const std::unique_ptr<Process> manager =
-        window_manager().keeps_clipboard ? nullptr : clipboard_manager_unless_one_runs(x, ORV_CLIPBOARD_MANAGER);
+        kept_by_window_manager ? nullptr : clipboard_manager_unless_one_runs(x, ORV_CLIPBOARD_MANAGER);
+    const std::unique_ptr<WindowManagerReads> reads =
+        kept_by_window_manager ? std::make_unique<WindowManagerReads>() : nullptr;
     activate(x, ruler);
     input.tap({XK_Control_L, XK_c});
     ASSERT_TRUE(clipboard_becomes(x, "960/540 px"));
+    if (reads) {
+        ASSERT_TRUE(reads->wait_for(2, 10000ms)) << "the window manager never read the targets and the text";
+    }
     input.tap({XK_Escape});
     EXPECT_EQ(wait_exit(), std::optional<int>(0));
     expect_silent_stderr();
@@ -840,24 +823,8 @@ public:
         }
         return std::nullopt;
     }
-    std::vector<unsigned char> property(Atom name, Atom* type = nullptr, int* format = nullptr) {
-        Atom t = None;
-        int f = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::vector<unsigned char> bytes;
-        if (XGetWindowProperty(display(), window_, name, 0, 1024, False, AnyPropertyType, &t, &f, &count, &after,
-                               &data) == Success && data)
-            bytes.assign(data, data + count * (f == 32 ? sizeof(long) : f / 8));
-        if (data) XFree(data);
-        if (type) *type = t;
-        if (format) *format = f;
-        return bytes;
-    }
-    std::string text(Atom name) {
-        const std::vector<unsigned char> bytes = property(name);
-        return std::string(bytes.begin(), bytes.end());
-    }
+    Property property(Atom name) { return read_property(display(), window_, name).value_or(Property{}); }
+    std::string text(Atom name) { return property(name).text(); }
 
 private:
     Connection x_;
@@ -911,10 +878,7 @@ TEST_F(ProgramTest, ClipboardRequestsAreAnsweredHoweverMalformed) {
     XChangeProperty(r.display(), r.id(), x.atom("ORV_PAIRS"), x.atom("ATOM_PAIR"), 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(pairs), 8);
     EXPECT_EQ(r.convert(multiple, x.atom("ORV_PAIRS")), std::optional<Atom>(x.atom("ORV_PAIRS")));
-    const std::vector<unsigned char> back = r.property(x.atom("ORV_PAIRS"));
-    ASSERT_EQ(back.size(), 8 * sizeof(long));
-    const long* answered = reinterpret_cast<const long*>(back.data());
-    EXPECT_EQ(std::vector<long>(answered, answered + 8),
+    EXPECT_EQ(r.property(x.atom("ORV_PAIRS")).longs(),
               (std::vector<long>{long(utf8), long(first), long(x.atom("ORV_NO_SUCH_TARGET")), long(None),
                                  long(XA_STRING), long(None), long(multiple), long(None)}))
         << "a pair without a property, and MULTIPLE within MULTIPLE, refused";

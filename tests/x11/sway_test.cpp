@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
+#include "driver/program.h"
 #include "driver/windows.h"
 #include "peer.h"
 #include "window_managers.h"
@@ -121,18 +123,14 @@ protected:
 };
 
 TEST_P(ProgramWithAFailingSway, ShowsItsWindowsSaysSoOnceAndEndsOnEsc) {
-    const FailingSwaySocket sway(GetParam().failing);  // first: the program inherits SWAYSOCK
-    Connection x;
-    Input input{x};
-    Process program{{program_path()}};
-    const Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
-    wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
-
-    activate(x, ruler);
-    input.tap({XK_Escape});
-    EXPECT_EQ(program.wait_exit(5000ms), std::optional<int>(0));
-    program.allow_standard_error();  // the one line, checked here
-    EXPECT_EQ(program.standard_error(), "orvanthelix: " + std::string(GetParam().said) + "\n");
+    // The socket first: the program inherits SWAYSOCK.
+    ProgramOnDesktop on({program_path()},
+                        [](Connection&) { return std::make_shared<FailingSwaySocket>(GetParam().failing); });
+    activate(on.x, on.ruler);
+    on.input.tap({XK_Escape});
+    EXPECT_EQ(on.program.wait_exit(5000ms), std::optional<int>(0));
+    on.program.allow_standard_error();  // the one line, checked here
+    EXPECT_EQ(on.program.standard_error(), "orvanthelix: " + std::string(GetParam().said) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(FailingSway, ProgramWithAFailingSway, testing::ValuesIn(failures),

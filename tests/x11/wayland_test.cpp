@@ -22,6 +22,7 @@
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
+#include "driver/program.h"
 #include "driver/screen.h"
 #include "driver/windows.h"
 #include "peer.h"
@@ -39,14 +40,13 @@ bool has_state(Connection& x, Window w, const char* state) {
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-class InCompositorSession : public testing::Test {
+// The desktop beneath everything is made first, so that the program's windows open over it.
+class InCompositorSession : public testing::Test, public ProgramOnDesktop {
 protected:
-    Connection x;
-    SolidWindow desktop{x, screen_rect(x), kDesktop, SolidWindow::Kind::Desktop};
-    Input input{x};
-    Process program{{program_path()}};
-    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
-    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
+    InCompositorSession()
+        : ProgramOnDesktop({program_path()}, [](Connection& x) {
+              return std::make_shared<SolidWindow>(x, screen_rect(x), kDesktop, SolidWindow::Kind::Desktop);
+          }) {}
 
     // The ruler's face right of its picture, and the panel's label right of its text.
     Rect ruler_face() {
@@ -266,21 +266,27 @@ TEST_F(InCompositorSession, TheArrowKeysMoveAndSizeTheRuler) {
 
 // The clipboard manager the session has: mutter keeps the clipboard itself; under KWin's
 // session (no Klipper here) the test tree's small one runs on XWayland.
-std::unique_ptr<Process> clipboard_manager_for_session(Connection& x) {
+bool session_keeps_clipboard() {
     const char* compositor = std::getenv("ORV_COMPOSITOR_SESSION");
-    if (compositor && std::string(compositor) == "mutter") return nullptr;
-    return clipboard_manager_unless_one_runs(x, ORV_CLIPBOARD_MANAGER);
+    return compositor && std::string(compositor) == "mutter";
 }
 
 // Ctrl+C in the ruler: X programs read the size from the program, and still read it once
-// the program has ended, from the session's clipboard manager.
+// the program has ended, from the session's clipboard manager; mutter's once it has read
+// the text, which it does of its own accord some time after the copy (driver/clipboard.h).
 TEST_F(InCompositorSession, CtrlCPutsTheSizeOnTheClipboardWhichOutlivesTheProgram) {
-    const std::unique_ptr<Process> manager = clipboard_manager_for_session(x);
+    const std::unique_ptr<Process> manager =
+        session_keeps_clipboard() ? nullptr : clipboard_manager_unless_one_runs(x, ORV_CLIPBOARD_MANAGER);
+    const std::unique_ptr<WindowManagerReads> reads =
+        session_keeps_clipboard() ? std::make_unique<WindowManagerReads>() : nullptr;
     const Rect g = geometry(x, ruler);
     const std::string want = std::to_string(g.width) + "/" + std::to_string(g.height) + " px";
     activate(x, ruler);
     input.tap({XK_Control_L, XK_c});
     EXPECT_EQ(wait_for_text(x, want, [] { return x_clipboard(); }), want);
+    if (reads) {
+        ASSERT_TRUE(reads->wait_for(2, 10000ms)) << "mutter never read the targets and the text";
+    }
     input.tap({XK_Escape});
     EXPECT_EQ(program.wait_exit(5000ms), std::optional<int>(0));
     EXPECT_EQ(wait_for_text(x, want, [] { return x_clipboard(); }), want) << "after the end";

@@ -18,7 +18,8 @@ struct WindowManagerFacts {
     bool minimise_button_is_the_function = false;
     bool frames_the_ruler = false;      // puts a frame of its own round the ruler, which draws its own
     // Keeps the clipboard's text itself once the client that owned it has ended, without
-    // the clipboard manager protocol.
+    // the clipboard manager protocol: it reads a new owner's text as WindowManagerReads
+    // (driver/clipboard.h) counts.
     bool keeps_clipboard = false;
     // Writes _NET_WM_STATE itself with only the states it acts on (wlroots' X window
     // manager, under sway: modal, fullscreen, maximised, hidden, focused), in place of

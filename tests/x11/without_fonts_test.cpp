@@ -9,11 +9,13 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
+#include "driver/program.h"
 #include "driver/screen.h"
 #include "driver/windows.h"
 #include "fontconfig_file.h"
@@ -26,14 +28,11 @@ namespace {
 constexpr std::uint32_t kFace = 0xF0F0F0;
 constexpr Rect kLabel{0, 0, 341, 36};  // in the panel's client area, at 96 pixels per inch
 
-class ProgramWithoutFonts : public testing::TestWithParam<test::NoScalableFont> {
+// The configuration is made first: the program inherits it.
+class ProgramWithoutFonts : public testing::TestWithParam<test::NoScalableFont>, public ProgramOnDesktop {
 protected:
-    test::FontconfigFile fonts{GetParam().fonts};  // first: the program inherits it
-    Connection x;
-    Input input{x};
-    Process program{{program_path()}};
-    Window ruler = wait_for_window(x, {.pid = program.pid(), .title_prefix = "Orvanthelix:", .viewable = true});
-    Window panel = wait_for_window(x, {.pid = program.pid(), .title = panel_title, .viewable = true});
+    ProgramWithoutFonts()
+        : ProgramOnDesktop({program_path()}, [](Connection&) { return std::make_shared<test::FontconfigFile>(GetParam().fonts); }) {}
 };
 
 TEST_P(ProgramWithoutFonts, ShowsItsWindowsAndReadoutSaysWhatToInstallAndEndsOnEsc) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver/connection.h"
 #include "driver/process.h"
@@ -32,6 +33,28 @@ std::optional<std::string> wait_for_text(Connection& c, const std::string& want,
     wait_until(c, [&] { return (seen = read()) == want; }, 3000ms, 50ms);
     return seen;
 }
+
+// The windows the window manager reads the clipboard through, counted as they go: a window
+// manager that keeps the clipboard's text itself (mutter) reads a new owner's targets and
+// then its text, each through a window of its own that it destroys once the text is read
+// (mutter 43: src/x11/meta-x11-selection-input-stream.c), and keeps the text only when both
+// reads were done before the owner ended. Heard from when it is made, so made before the
+// copy; on a connection of its own, whose events no other wait takes in.
+class WindowManagerReads {
+public:
+    WindowManagerReads();  // throws when no window manager names itself on the root
+    // Waits until `count` windows of the window manager's, made since, have gone again.
+    bool wait_for(int count, Milliseconds timeout);
+
+private:
+    bool window_managers(Window w) const { return (w & ~resource_mask_) == resource_base_; }
+    void take_in();
+
+    Connection c_;
+    unsigned long resource_base_ = 0, resource_mask_ = 0;  // the window manager's client's ids
+    std::vector<Window> made_;
+    int gone_ = 0;
+};
 
 // The test tree's clipboard manager (`manager`, its path), started unless some client owns
 // CLIPBOARD_MANAGER already, and once it owns that selection; null when another runs.

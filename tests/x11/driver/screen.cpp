@@ -142,7 +142,10 @@ std::string read_text(const Image& image) {
                 out.put(char(((p >> 16 & 0xFF) * 30 + (p >> 8 & 0xFF) * 59 + (p & 0xFF) * 11) / 100));
             }
     }
-    Process ocr({"tesseract", picture, answer, "--psm", "7"});  // one line of text
+    // One line of text, read on one thread: tesseract's OpenMP workers spin while they wait
+    // for each other, and beside other busy processes (a loaded machine, tests side by
+    // side) one reading then takes longer than the 20 seconds given.
+    Process ocr({"env", "OMP_THREAD_LIMIT=1", "tesseract", picture, answer, "--psm", "7"});
     ocr.allow_standard_error();  // its own notes on the picture
     const std::optional<int> code = ocr.wait_exit(20000ms);
     std::ifstream in(answer + ".txt");

@@ -2,6 +2,7 @@
 // window that is gone gives a DriverError naming the window and the property.
 #include "driver/windows.h"
 
+#include "driver/properties.h"
 #include "driver/sway.h"
 
 #include <X11/Xatom.h>
@@ -13,32 +14,6 @@ namespace orv::x11 {
 
 namespace {
 
-struct Property {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;  // items of `format` bits
-    std::vector<unsigned char> bytes;  // format 8
-    std::vector<long> longs;           // format 32, as Xlib hands them back
-};
-
-std::optional<Property> read_property(Connection& c, Window w, const char* name) {
-    ErrorTrap trap(c);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(c.display(), w, c.atom(name), 0, 1 << 20, False, AnyPropertyType, &type,
-                                          &format, &count, &after, &data);
-    trap.check("reading " + std::string(name) + " of window " + hex(w));
-    if (status != Success) throw DriverError("reading " + std::string(name) + " of window " + hex(w) + " failed");
-    if (type == None) return std::nullopt;
-    Property p{type, format, count, {}, {}};
-    if (format == 8) p.bytes.assign(data, data + count);
-    if (format == 32) p.longs.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    XFree(data);
-    return p;
-}
-
 // A property that must have one type and format when it is there at all.
 std::optional<Property> read_typed(Connection& c, Window w, const char* name, Atom type, int format) {
     std::optional<Property> p = read_property(c, w, name);
@@ -48,17 +23,18 @@ std::optional<Property> read_typed(Connection& c, Window w, const char* name, At
     return p;
 }
 
-std::string latin1_to_utf8(const std::vector<unsigned char>& s) {
+std::string latin1_to_utf8(const std::string& s) {
     std::string out;
-    for (unsigned char ch : s) {
-        if (ch < 0x80) out += char(ch);
+    for (char c : s) {
+        const unsigned char ch = static_cast<unsigned char>(c);
+        if (ch < 0x80) out += c;
         else out += {char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F))};
     }
     return out;
 }
 
 std::string compound_text_to_utf8(Connection& c, Window w, const Property& p) {
-    XTextProperty text{const_cast<unsigned char*>(p.bytes.data()), p.type, p.format, p.count};
+    XTextProperty text{const_cast<unsigned char*>(p.data.data()), p.type, p.format, p.count};
     char** list = nullptr;
     int n = 0;
     if (Xutf8TextPropertyToTextList(c.display(), &text, &list, &n) < Success || n < 1)
@@ -146,7 +122,8 @@ std::vector<Window> client_windows(Connection& c) {
 std::vector<Window> managed_windows(Connection& c) {
     std::optional<Property> p = read_typed(c, c.root(), "_NET_CLIENT_LIST", XA_WINDOW, 32);
     if (!p) return {};
-    return {p->longs.begin(), p->longs.end()};
+    const std::vector<long> ids = p->longs();
+    return {ids.begin(), ids.end()};
 }
 
 std::vector<Window> find_windows(Connection& c, const WindowQuery& q) {
@@ -215,15 +192,16 @@ std::optional<FrameExtents> frame_extents(Connection& c, Window w) {
     std::optional<Property> p = read_typed(c, w, "_NET_FRAME_EXTENTS", XA_CARDINAL, 32);
     if (!p && sway_runs()) return sway_frame_extents(c, w);
     if (!p) return std::nullopt;
-    if (p->longs.size() != 4)
-        throw DriverError("_NET_FRAME_EXTENTS of window " + hex(w) + " has " + std::to_string(p->longs.size()) +
+    const std::vector<long> e = p->longs();
+    if (e.size() != 4)
+        throw DriverError("_NET_FRAME_EXTENTS of window " + hex(w) + " has " + std::to_string(e.size()) +
                           " values, not 4");
-    return FrameExtents{p->longs[0], p->longs[1], p->longs[2], p->longs[3]};
+    return FrameExtents{e[0], e[1], e[2], e[3]};
 }
 
 bool window_manager_running(Connection& c) {
     const std::optional<Property> p = read_typed(c, c.root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32);
-    return p && !p->longs.empty() && p->longs[0] != None;
+    return p && !p->longs().empty() && p->longs()[0] != None;
 }
 
 namespace {
@@ -268,16 +246,16 @@ Window top_level(Connection& c, Window w) {
 
 std::optional<long> wm_state(Connection& c, Window w) {
     std::optional<Property> p = read_typed(c, w, "WM_STATE", c.atom("WM_STATE"), 32);
-    if (!p || p->longs.empty()) return std::nullopt;
-    return p->longs[0];
+    if (!p || p->longs().empty()) return std::nullopt;
+    return p->longs()[0];
 }
 
 std::optional<std::string> wm_name(Connection& c, Window w) {
     std::optional<Property> p = read_property(c, w, "WM_NAME");
     if (!p) return std::nullopt;
     if (p->format != 8) throw DriverError("WM_NAME of window " + hex(w) + " is not 8-bit text");
-    if (p->type == XA_STRING) return latin1_to_utf8(p->bytes);
-    if (p->type == c.atom("UTF8_STRING")) return std::string(p->bytes.begin(), p->bytes.end());
+    if (p->type == XA_STRING) return latin1_to_utf8(p->text());
+    if (p->type == c.atom("UTF8_STRING")) return p->text();
     if (p->type == c.atom("COMPOUND_TEXT")) return compound_text_to_utf8(c, w, *p);
     throw DriverError("WM_NAME of window " + hex(w) + " has the text type " + c.atom_name(p->type));
 }
@@ -285,7 +263,7 @@ std::optional<std::string> wm_name(Connection& c, Window w) {
 std::optional<std::string> net_wm_name(Connection& c, Window w) {
     std::optional<Property> p = read_typed(c, w, "_NET_WM_NAME", c.atom("UTF8_STRING"), 8);
     if (!p) return std::nullopt;
-    return std::string(p->bytes.begin(), p->bytes.end());
+    return p->text();
 }
 
 std::optional<std::string> title(Connection& c, Window w) {
@@ -296,7 +274,7 @@ std::optional<std::string> title(Connection& c, Window w) {
 std::optional<WmClass> wm_class(Connection& c, Window w) {
     std::optional<Property> p = read_typed(c, w, "WM_CLASS", XA_STRING, 8);
     if (!p) return std::nullopt;
-    const std::string s(p->bytes.begin(), p->bytes.end());
+    const std::string s = p->text();
     const std::size_t end = s.find('\0');
     if (end == std::string::npos)
         throw DriverError("WM_CLASS of window " + hex(w) + " is not two NUL-terminated strings: \"" + s + "\"");
@@ -309,17 +287,18 @@ std::vector<std::string> net_wm_state(Connection& c, Window w) {
     std::optional<Property> p = read_typed(c, w, "_NET_WM_STATE", XA_ATOM, 32);
     std::vector<std::string> out;
     if (p)
-        for (long a : p->longs) out.push_back(c.atom_name(Atom(a)));
+        for (long a : p->longs()) out.push_back(c.atom_name(Atom(a)));
     return out;
 }
 
 std::optional<std::uint32_t> opacity(Connection& c, Window w) {
     std::optional<Property> p = read_typed(c, w, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL, 32);
     if (!p) return std::nullopt;
-    if (p->longs.size() != 1)
-        throw DriverError("_NET_WM_WINDOW_OPACITY of window " + hex(w) + " has " + std::to_string(p->longs.size()) +
+    const std::vector<long> value = p->longs();
+    if (value.size() != 1)
+        throw DriverError("_NET_WM_WINDOW_OPACITY of window " + hex(w) + " has " + std::to_string(value.size()) +
                           " values, not 1");
-    return std::uint32_t(p->longs[0]);
+    return std::uint32_t(value[0]);
 }
 
 std::optional<XSizeHints> normal_hints(Connection& c, Window w) {
@@ -341,18 +320,19 @@ Rect work_area(Connection& c) {
     std::optional<Property> p = read_typed(c, c.root(), "_NET_WORKAREA", XA_CARDINAL, 32);
     if (!p) throw DriverError("the root window has no _NET_WORKAREA: is a window manager running?");
     std::optional<Property> current = read_typed(c, c.root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL, 32);
-    const std::size_t desktop = current && !current->longs.empty() ? std::size_t(current->longs[0]) : 0;
-    if (p->longs.size() < 4 * (desktop + 1))
-        throw DriverError("_NET_WORKAREA has " + std::to_string(p->longs.size()) + " values, none for desktop " +
+    const std::size_t desktop = current && !current->longs().empty() ? std::size_t(current->longs()[0]) : 0;
+    if (p->longs().size() < 4 * (desktop + 1))
+        throw DriverError("_NET_WORKAREA has " + std::to_string(p->longs().size()) + " values, none for desktop " +
                           std::to_string(desktop));
-    const long* a = &p->longs[4 * desktop];
-    return {int(a[0]), int(a[1]), int(a[2]), int(a[3])};
+    const std::vector<long> a = p->longs();
+    const std::size_t at = 4 * desktop;
+    return {int(a[at]), int(a[at + 1]), int(a[at + 2]), int(a[at + 3])};
 }
 
 std::optional<Window> active_window(Connection& c) {
     std::optional<Property> p = read_typed(c, c.root(), "_NET_ACTIVE_WINDOW", XA_WINDOW, 32);
-    if (!p || p->longs.empty() || p->longs[0] == None) return std::nullopt;
-    return Window(p->longs[0]);
+    if (!p || p->longs().empty() || p->longs()[0] == None) return std::nullopt;
+    return Window(p->longs()[0]);
 }
 
 void move_resize(Connection& c, Window w, const Rect& r) {
@@ -363,32 +343,13 @@ void move_resize(Connection& c, Window w, const Rect& r) {
     trap.check("moving and resizing window " + hex(w) + " to " + to_string(r));
 }
 
-void send_wm_protocol(Connection& c, Window w, const char* protocol, long l1, long l2, long l3) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = c.atom("WM_PROTOCOLS");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(c.atom(protocol));
-    e.xclient.data.l[1] = l1;
-    e.xclient.data.l[2] = l2;
-    e.xclient.data.l[3] = l3;
-    ErrorTrap trap(c);
-    XSendEvent(c.display(), w, False, NoEventMask, &e);
-    trap.check(std::string("sending ") + protocol + " to window " + hex(w));
+void send_wm_protocol(Connection& c, Window w, const char* protocol, long l1, long l2, long l3, long l4) {
+    send_client_message(c, w, "WM_PROTOCOLS", {long(c.atom(protocol)), l1, l2, l3, l4}, Recipient::Window);
 }
 
 void request_activation(Connection& c, Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = c.atom("_NET_ACTIVE_WINDOW");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;  // the request comes from a pager, which window managers obey
-    e.xclient.data.l[1] = CurrentTime;
-    ErrorTrap trap(c);
-    XSendEvent(c.display(), c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    trap.check("asking the window manager to activate window " + hex(w));
+    // The request comes from a pager (source 2), which window managers obey.
+    send_client_message(c, w, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0, 0, 0}, Recipient::WindowManager);
 }
 
 void activate(Connection& c, Window w, Milliseconds timeout) {

@@ -98,9 +98,9 @@ void move_resize(Connection& c, Window w, const Rect& r);
 // Asks the window manager to activate `w`, as a taskbar or a pager does.
 void request_activation(Connection& c, Window w);
 // Sends `w` a WM_PROTOCOLS message as a window manager does: the protocol's atom, then
-// up to three more items (a time stamp first).
+// up to four more items (a time stamp first).
 void send_wm_protocol(Connection& c, Window w, const char* protocol, long l1 = CurrentTime, long l2 = 0,
-                      long l3 = 0);
+                      long l3 = 0, long l4 = 0);
 // Asks the window manager to activate `w` until it has and the keyboard focus is on `w`
 // (throws if not within `timeout`).
 void activate(Connection& c, Window w, Milliseconds timeout = 3000ms);
