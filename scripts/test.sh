@@ -22,11 +22,13 @@ done
 status=0
 ctest --preset native -j "$jobs" || status=1
 ctest --preset fuzz -j "$jobs" || status=1
-# Every X11 entry makes its own desktop, so they run side by side; what they share is
-# locked in their declarations (tests/x11). The Windows entries share their tree's Wine
-# prefix and run one at a time (tests/e2e).
-ctest --preset x11 -j "$jobs" || status=1
-ctest --preset x11-sanitize -j "$jobs" || status=1
+# Every X11 entry makes its own desktop, and what they share is locked in their
+# declarations (tests/x11), but they still run one at a time: side by side, on a machine
+# they load themselves, a held arrow key loses steps (a window manager's second notice of
+# one move, arriving after the next request, is taken as its answer). The Windows entries
+# share their tree's Wine prefix and run one at a time (tests/e2e).
+ctest --preset x11 || status=1
+ctest --preset x11-sanitize || status=1
 ctest --preset win64 || status=1
 if orv_host_runs_i386; then
   ctest --preset win32 || status=1
