@@ -55,10 +55,6 @@ std::string title_for(int w, int h) {
     return "Orvanthelix: " + std::to_string(w) + "/" + std::to_string(h) + " px";
 }
 
-// The i-th size of the resize cycle: widths and heights stepping through co-prime strides
-// so that consecutive sizes differ in both directions, within a 1920x1080 screen.
-std::pair<int, int> cycle_size(int i) { return {200 + (i * 373) % 1400, 100 + (i * 211) % 800}; }
-
 Sample run_once(Connection& x, const Subject& s, int steps) {
     Sample out;
     const Clock::time_point t0 = Clock::now();
@@ -75,9 +71,9 @@ Sample run_once(Connection& x, const Subject& s, int steps) {
     const Rect at = geometry(x, ruler);
     const Clock::time_point r0 = Clock::now();
     for (int i = 0; i < steps; ++i) {
-        const auto [w, h] = cycle_size(i);
-        move_resize(x, ruler, {at.x, at.y, w, h});
-        const std::string want = title_for(w, h);
+        const Rect size = varied_size(i, at.x, at.y);
+        move_resize(x, ruler, size);
+        const std::string want = title_for(size.width, size.height);
         if (!wait_until(x, [&] { return wm_name(x, ruler) == want; }, 5000ms, 1ms))
             throw DriverError(std::string(s.name) + ": the title never became \"" + want + "\" but stayed \"" +
                               wm_name(x, ruler).value_or("") + "\"");
