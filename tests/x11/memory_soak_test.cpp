@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -16,15 +15,6 @@
 
 namespace orv::x11 {
 namespace {
-
-// The "VmRSS:   1234 kB" line of /proc/PID/status, in KiB.
-long resident_kib(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    throw DriverError("no VmRSS in " + path);
-}
 
 TEST(ProgramMemory, TheResidentSetStaysFlatThroughEightThousandResizes) {
     constexpr int kFirst = 1000, kAll = 8000;
@@ -45,7 +35,7 @@ TEST(ProgramMemory, TheResidentSetStaysFlatThroughEightThousandResizes) {
     const auto settled_kib = [&] {
         EXPECT_TRUE(resize_to(first));
         std::this_thread::sleep_for(300ms);
-        return resident_kib(program.pid());
+        return program.status_kib("VmRSS");
     };
 
     const long started = settled_kib();
