@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,22 +41,9 @@ double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// A "Vm...:   1234 kB" line of /proc/PID/status.
-double status_kb(pid_t pid, const std::string& field) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
-    throw DriverError("no " + field + " in " + path);
-}
-
 std::string title_for(int w, int h) {
     return "Orvanthelix: " + std::to_string(w) + "/" + std::to_string(h) + " px";
 }
-
-// The i-th size of the resize cycle: widths and heights stepping through co-prime strides
-// so that consecutive sizes differ in both directions, within a 1920x1080 screen.
-std::pair<int, int> cycle_size(int i) { return {200 + (i * 373) % 1400, 100 + (i * 211) % 800}; }
 
 Sample run_once(Connection& x, const Subject& s, int steps) {
     Sample out;
@@ -69,15 +55,15 @@ Sample run_once(Connection& x, const Subject& s, int steps) {
     out.startup_ms = ms_since(t0);
 
     std::this_thread::sleep_for(300ms);  // let the first paints finish before the footprint is read
-    out.rss_kb = status_kb(program.pid(), "VmRSS");
-    out.hwm_kb = status_kb(program.pid(), "VmHWM");
+    out.rss_kb = double(program.status_kib("VmRSS"));
+    out.hwm_kb = double(program.status_kib("VmHWM"));
 
     const Rect at = geometry(x, ruler);
     const Clock::time_point r0 = Clock::now();
     for (int i = 0; i < steps; ++i) {
-        const auto [w, h] = cycle_size(i);
-        move_resize(x, ruler, {at.x, at.y, w, h});
-        const std::string want = title_for(w, h);
+        const Rect size = varied_size(i, at.x, at.y);
+        move_resize(x, ruler, size);
+        const std::string want = title_for(size.width, size.height);
         if (!wait_until(x, [&] { return wm_name(x, ruler) == want; }, 5000ms, 1ms))
             throw DriverError(std::string(s.name) + ": the title never became \"" + want + "\" but stayed \"" +
                               wm_name(x, ruler).value_or("") + "\"");

@@ -274,10 +274,20 @@ std::vector<std::uint32_t> halve(const std::uint32_t* src, int w, int h) {
 }  // namespace
 
 // A buffer is drawn afresh after every change of size, so what it held is not kept.
+// Room given back whenever a window shrank came back as page faults at its next growth
+// (some 350 a resize through sizes that jump about, several times the program's own work),
+// or else stayed in glibc's heap, which its first large free makes keep large blocks, and
+// crept there. Kept, it is allocated again only past the largest size met, with a quarter
+// to spare for a live resize, and the old room goes first: never two pictures at once.
 void PixelBuffer::resize(int w, int h) {
     width = w;
     height = h;
-    size_scratch(pixels, std::size_t(w) * std::size_t(h));
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    if (n > pixels.capacity()) {
+        std::vector<std::uint32_t>().swap(pixels);
+        pixels.reserve(n + n / 4);
+    }
+    pixels.resize(n);
 }
 
 Rect fit_rect(int picture_width, int picture_height, int area_width, int area_height) {

@@ -45,7 +45,9 @@ struct PixelBuffer {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // width * height, rows top to bottom
 
-    void resize(int w, int h);  // keeps none of the pixels it held
+    // Keeps none of the pixels it held, but the room of the largest picture it has held: a
+    // window's picture is made again at every size the window takes.
+    void resize(int w, int h);
     Surface surface() { return {pixels.data(), width, 0, 0, {0, 0, width, height}}; }
     operator Surface() { return surface(); }
 };

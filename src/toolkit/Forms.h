@@ -227,7 +227,8 @@ private:
     std::unique_ptr<drawn::Frame> frame_;  // where the toolkit draws the window's frame
     std::vector<TControl*> controls_;
     // The window's picture: the part of its content area last painted (picture_area_), the
-    // frame the toolkit draws included.
+    // frame the toolkit draws included. Its room, kept while the form lives, is that of the
+    // largest part painted (the X11 backend asks only for the part on the screen).
     raster::PixelBuffer picture_;
     raster::Rect picture_area_;
     bool client_drawn_ = false, frame_drawn_ = false;

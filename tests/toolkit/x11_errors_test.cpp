@@ -1,7 +1,11 @@
 // The X11 backend's rules for the X server's errors, without a display: which are expected
-// and dropped, which an error trap catches (by the serial of the request refused), and
-// that every other one is reported once for each request and error.
+// and dropped, which an error trap catches (by the serial of the request refused, every
+// one of them), and that every other one is reported once for each request and error.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <X11/X.h>
 #include <X11/Xproto.h>
@@ -52,8 +56,8 @@ TEST(ErrorRules, DropOnlyTheExpectedErrorsAndOnlyWhereTheyAreExpected) {
         rules.Open(5, c.trap);
         EXPECT_EQ(rules.Expects(c.error), !c.reported && !c.caught) << c.name << ": told from its numbers";
         EXPECT_EQ(rules.Route(c.error), c.reported) << c.name;
-        EXPECT_EQ(rules.TakeCaught().has_value(), c.caught) << c.name;
-        EXPECT_FALSE(rules.Close().has_value()) << c.name;
+        EXPECT_EQ(!rules.TakeCaught().empty(), c.caught) << c.name;
+        EXPECT_TRUE(rules.Close().empty()) << c.name;
     }
     ErrorRules outside;
     EXPECT_FALSE(outside.Expects(refusal(10, X_GetProperty, BadWindow))) << "outside any trap";
@@ -76,36 +80,88 @@ TEST(ErrorRules, ReportTheSameRequestAndErrorOnce) {
     // A trap's error that nobody took is reported on closing, under the same rule.
     rules.Open(7, Expected::Nothing);
     rules.Route(refusal(8, X_SendEvent, BadWindow));
-    EXPECT_FALSE(rules.Close().has_value()) << "reported before";
+    EXPECT_TRUE(rules.Close().empty()) << "reported before";
     rules.Open(9, Expected::Nothing);
     rules.Route(refusal(9, X_CreateGC, BadMatch));
-    EXPECT_TRUE(rules.Close().has_value()) << "new";
+    EXPECT_EQ(rules.Close().size(), 1u) << "new";
 }
 
-TEST(ErrorRules, ATrapCatchesTheFirstErrorOfWhatWasSentWhileItWasOpen) {
+std::vector<int> requests(const std::vector<Refusal>& refusals) {
+    std::vector<int> codes;
+    for (const Refusal& r : refusals) codes.push_back(r.request_code);
+    return codes;
+}
+
+TEST(ErrorRules, ATrapKeepsEveryErrorOfWhatWasSentWhileItWasOpen) {
     ErrorRules rules;
     rules.Open(100, Expected::Nothing);
     EXPECT_TRUE(rules.Route(refusal(99, X_ConfigureWindow, BadWindow))) << "sent before the trap: reported";
     rules.Route(refusal(100, X_CreateWindow, BadAlloc));
-    rules.Route(refusal(101, X_CreateGC, BadDrawable));  // follows from the first
+    rules.Route(refusal(101, X_CreateGC, BadDrawable));  // follows from the first, and is kept too
     rules.Open(110, Expected::Nothing);
     rules.Route(refusal(111, X_ChangeProperty, BadAtom));
     rules.Route(refusal(105, X_MapWindow, BadWindow));  // the outer trap's, sent before the inner one
-    const std::optional<Refusal> inner = rules.TakeCaught();
-    ASSERT_TRUE(inner.has_value());
-    EXPECT_EQ(inner->request_code, X_ChangeProperty);
-    EXPECT_FALSE(rules.Close().has_value()) << "taken, so not reported";
-    const std::optional<Refusal> outer = rules.TakeCaught();
-    ASSERT_TRUE(outer.has_value());
-    EXPECT_EQ(outer->request_code, X_CreateWindow) << "the first, not what followed from it";
-    EXPECT_FALSE(rules.Close().has_value());
+    const Caught inner = rules.TakeCaught();
+    EXPECT_EQ(requests(inner.kinds), std::vector<int>{X_ChangeProperty});
+    EXPECT_EQ(inner.count, 1u);
+    EXPECT_TRUE(rules.Close().empty()) << "taken, so not reported";
+    const Caught outer = rules.TakeCaught();
+    EXPECT_EQ(requests(outer.kinds), (std::vector<int>{X_CreateWindow, X_CreateGC, X_MapWindow})) << "in their order";
+    EXPECT_TRUE(rules.Close().empty());
     EXPECT_TRUE(rules.Route(refusal(120, X_CreateWindow, BadAlloc))) << "closed: reported again";
+}
+
+TEST(ErrorRules, ATrapClosedUncheckedReportsEachKindOnce) {
+    ErrorRules rules;
+    EXPECT_TRUE(rules.Route(refusal(1, X_MapWindow, BadWindow)));  // reported outside any trap
+    rules.Open(10, Expected::Nothing);
+    for (const auto& [request, error] : {std::pair{X_CreateWindow, BadAlloc}, {X_CreateGC, BadDrawable},
+                                         {X_CreateWindow, BadAlloc}, {X_MapWindow, BadWindow},
+                                         {X_CreateWindow, BadValue}})
+        rules.Route(refusal(10, request, error));
+    const std::vector<Refusal> reported = rules.Close();
+    EXPECT_EQ(requests(reported), (std::vector<int>{X_CreateWindow, X_CreateGC, X_CreateWindow}))
+        << "each request and error once, not the one reported before";
+    EXPECT_EQ(reported.back().error_code, BadValue);
+}
+
+TEST(ErrorRules, ATrapKeepsAFewKindsAndCountsEveryRefusal) {
+    // A server refusing every request of a loop with a different error each time.
+    ErrorRules rules;
+    rules.Open(1, Expected::Nothing);
+    for (int error = 1; error <= 200; ++error) rules.Route(refusal(5, X_ChangeProperty, error));
+    const Caught caught = rules.TakeCaught();
+    EXPECT_EQ(caught.kinds.size(), Caught::kKinds);
+    EXPECT_EQ(caught.count, 200u);
+    EXPECT_TRUE(rules.TakeCaught().empty()) << "taken";
+    rules.Route(refusal(6, X_ChangeProperty, 7));
+    EXPECT_EQ(rules.Close().size(), 1u) << "caught after the take";
 }
 
 TEST(ErrorRules, DescribeNamesTheRequestAndTheError) {
     EXPECT_EQ(Describe({7, X_GetProperty, 0, BadWindow, "X_GetProperty", "BadWindow (invalid Window parameter)"}),
               "request 20.0 (X_GetProperty): BadWindow (invalid Window parameter)");
     EXPECT_EQ(Describe({7, 140, 3, 150, "", ""}), "request 140.3: error 150");
+}
+
+TEST(ErrorRules, DescribeNamesAFewOfATrapsRefusalsAndCountsTheRest) {
+    const Refusal create{1, X_CreateWindow, 0, BadAlloc, "X_CreateWindow", "BadAlloc"},
+        gc{2, X_CreateGC, 0, BadDrawable, "X_CreateGC", "BadDrawable"}, map{3, X_MapWindow, 0, BadWindow, "", ""},
+        property{4, X_ChangeProperty, 0, BadAtom, "", ""};
+    const struct {
+        Caught caught;
+        std::string said;
+    } cases[] = {
+        {{{create}, 1}, "request 1.0 (X_CreateWindow): BadAlloc"},
+        {{{create, gc}, 2}, "request 1.0 (X_CreateWindow): BadAlloc; request 55.0 (X_CreateGC): BadDrawable"},
+        {{{create}, 4}, "request 1.0 (X_CreateWindow): BadAlloc; and 3 more"},
+        {{{create, gc, map}, 3},
+         "request 1.0 (X_CreateWindow): BadAlloc; request 55.0 (X_CreateGC): BadDrawable; request 8.0: error 3"},
+        {{{create, gc, map, property}, 9},
+         "request 1.0 (X_CreateWindow): BadAlloc; request 55.0 (X_CreateGC): BadDrawable; request 8.0: error 3; "
+         "and 6 more"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Describe(c.caught), c.said);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // What a scaled draw holds while it runs: the heap the process has live, counted by the
 // program's own operator new and delete, must follow the visible part of what is drawn,
-// never the size of the whole area the picture is scaled to. A program of its own, since it
-// replaces the global allocator.
+// never the size of the whole area the picture is scaled to; and what a window's picture,
+// made again at every size, allocates. A program of its own, since it replaces the global
+// allocator.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -14,14 +15,16 @@
 
 namespace {
 
-// Live heap bytes and their high-water mark since the last reset, as malloc sizes them.
-std::size_t live = 0, peak = 0;
+// Live heap bytes and their high-water mark since the last reset, as malloc sizes them,
+// and the allocations made.
+std::size_t live = 0, peak = 0, allocations = 0;
 
 void* counted(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     live += malloc_usable_size(p);
     peak = std::max(peak, live);
+    ++allocations;
     return p;
 }
 
@@ -73,6 +76,27 @@ TEST(RasterMemory, ADrawHoldsScratchForItsVisiblePartOnly) {
             << c.pw << "x" << c.ph << " drawn at (" << c.dest.left << "," << c.dest.top << ")-(" << c.dest.right << ","
             << c.dest.bottom << ") into " << c.bw << "x" << c.bh;
     }
+}
+
+// A window's picture through a thousand sizes that jump about, as 8,000 resizes by another
+// client make them: allocated again only past the largest size met so far (a smaller size
+// keeps the room, which a larger one finds again, so that the allocator is not asked to
+// give room back and take it again at every resize), and never two pictures at once.
+TEST(RasterMemory, APictureKeepsTheRoomOfTheLargestSizeMet) {
+    PixelBuffer picture;
+    std::size_t largest = 0, new_largest = 0;
+    const std::size_t allocations_before = allocations;
+    const std::size_t growth = peak_growth([&] {
+        for (int i = 0; i < 1000; ++i) {
+            const int w = 200 + (i * 373) % 1400, h = 100 + (i * 211) % 800;
+            if (std::size_t(w) * h > largest) largest = std::size_t(w) * h, ++new_largest;
+            picture.resize(w, h);
+            ASSERT_EQ(picture.pixels.size(), std::size_t(w) * h);
+        }
+    });
+    EXPECT_LE(allocations - allocations_before, new_largest) << "allocations for " << new_largest << " new largest sizes";
+    EXPECT_LE(growth, largest * 4 * 5 / 4 + 4096) << "bytes held at once, against the largest picture's "
+                                                   << largest * 4;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -227,14 +226,6 @@ TEST_F(HostileClient, ASyntheticConfigureNotifyLeavesTheTitleTrue) {
         << wm_name(x, ruler).value_or("(no title)");
 }
 
-// A figure of /proc/PID/status, in kilobytes ("VmRSS", "VmHWM"); 0 when it is not there.
-long status_kb(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return 0;
-}
-
 // Another client (or a window manager, or a maximise on a huge screen) sizes the ruler far
 // beyond the screen, then back: the program paints only what lies on the screen, so what
 // it holds grows by less than the screen's worth of pixels, and the title follows the last
@@ -249,7 +240,7 @@ TEST_F(HostileClient, ASizeFarBeyondTheScreenCostsNoMoreThanTheScreen) {
     move_resize(x, ruler, corner);
     ASSERT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == corner; }, 3000ms)) << to_string(geometry(x, ruler));
     wait_handled(ruler);
-    const long resident = status_kb(program.pid(), "VmRSS");
+    const long resident = program.status_kib("VmRSS");
     const auto resize = [&](int width, int height) { XResizeWindow(x.display(), ruler, unsigned(width), unsigned(height)); };
     resize(32767, 32767);
     EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(32767, 32767); }, 5000ms))
@@ -261,7 +252,7 @@ TEST_F(HostileClient, ASizeFarBeyondTheScreenCostsNoMoreThanTheScreen) {
     EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(701, 401); }, 1000ms))
         << wm_name(x, ruler).value_or("(no title)");
     wait_handled(ruler);
-    const long peak = status_kb(program.pid(), "VmHWM"), screen_kb = long(screen.width) * screen.height * 4 / 1024;
+    const long peak = program.status_kib("VmHWM"), screen_kb = long(screen.width) * screen.height * 4 / 1024;
     EXPECT_LT(peak - resident, screen_kb) << "kilobytes beyond the resident set before, against the screen's "
                                           << screen_kb;
     EXPECT_TRUE(program.running());

@@ -104,7 +104,8 @@ Refusal RefusalOf(Display* d, const XErrorEvent& e) {
 }
 
 // A refused request is dropped when expected, caught by the trap open around it, or else
-// reported on standard error, once for each request and error; the program goes on.
+// reported on standard error, once for each request and error; the program goes on, as the
+// refusal may be another client's doing (a window it destroyed).
 int OnError(Display* d, XErrorEvent* e) {
     Refusal refusal{e->serial, e->request_code, e->minor_code, e->error_code, {}, {}};
     if (!Rules().Expects(refusal)) refusal = RefusalOf(d, *e);  // an expected one needs no words
@@ -332,13 +333,13 @@ ErrorTrap::ErrorTrap(Expected expected) : display_(Connection()) { Rules().Open(
 
 ErrorTrap::~ErrorTrap() {
     if (LastKnownRequestProcessed(display_) + 1 < NextRequest(display_)) XSync(display_, False);
-    if (const std::optional<Refusal> unchecked = Rules().Close()) ReportRefusal(*unchecked);
+    for (const Refusal& unchecked : Rules().Close()) ReportRefusal(unchecked);
 }
 
 void ErrorTrap::Check(const std::string& what) {
     XSync(display_, False);
-    if (const std::optional<Refusal> refusal = Rules().TakeCaught())
-        throw Error(what + ": the X server refused " + Describe(*refusal));
+    if (const Caught caught = Rules().TakeCaught(); !caught.empty())
+        throw Error(what + ": the X server refused " + Describe(caught));
 }
 
 void UseDetectableAutoRepeat() {

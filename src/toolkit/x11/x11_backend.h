@@ -40,8 +40,8 @@ Bounds RootBounds();  // the X screen: at 0,0, as large as the server says
 // Catches the errors of the requests sent while it lives, which are otherwise reported on
 // standard error. Xlib hands out a new resource's id before the server has answered, so
 // a creation is checked with Check, which waits for the server's answers and throws
-// backend::Error naming `what` and the error. The errors `expected` names are dropped.
-// Closing waits for the answers too, and reports an error that nobody checked.
+// backend::Error naming `what` and the errors caught. The errors `expected` names are
+// dropped. Closing waits for the answers too, and reports each error nobody checked.
 class ErrorTrap {
 public:
     explicit ErrorTrap(Expected expected = Expected::Nothing);

@@ -1,6 +1,9 @@
 // The X11 backend's rules for the errors the X server sends: the expected ones, the
-// traps around requests whose refusal a caller wants to see, and reporting the rest once.
+// traps around requests whose refusals a caller wants to see, and reporting the rest once.
 #include "x11/x11_errors.h"
+
+#include <algorithm>
+#include <utility>
 
 #include <X11/X.h>
 #include <X11/Xproto.h>
@@ -25,12 +28,34 @@ constexpr ExpectedError kExpectedErrors[] = {
     {Expected::SelectionRequestorGone, X_SendEvent, BadWindow},
 };
 
+// The kinds a trap's description names before it counts the rest.
+constexpr std::size_t kNamedKinds = 3;
+
+bool SameKind(const Refusal& a, const Refusal& b) {
+    return a.request_code == b.request_code && a.minor_code == b.minor_code && a.error_code == b.error_code;
+}
+
+void Keep(Caught& caught, const Refusal& refusal) {
+    ++caught.count;
+    for (const Refusal& kept : caught.kinds)
+        if (SameKind(kept, refusal)) return;
+    if (caught.kinds.size() < Caught::kKinds) caught.kinds.push_back(refusal);
+}
+
 }  // namespace
 
 std::string Describe(const Refusal& r) {
     std::string text = "request " + std::to_string(r.request_code) + "." + std::to_string(r.minor_code);
     if (!r.request_name.empty()) text += " (" + r.request_name + ")";
     return text + ": " + (r.error_text.empty() ? "error " + std::to_string(r.error_code) : r.error_text);
+}
+
+std::string Describe(const Caught& caught) {
+    std::string text;
+    const std::size_t named = std::min(caught.kinds.size(), kNamedKinds);
+    for (std::size_t i = 0; i < named; ++i) text += (i ? "; " : "") + Describe(caught.kinds[i]);
+    if (caught.count > named) text += "; and " + std::to_string(caught.count - named) + " more";
+    return text;
 }
 
 bool IsExpected(const Refusal& r, Expected expected) {
@@ -41,19 +66,19 @@ bool IsExpected(const Refusal& r, Expected expected) {
 }
 
 void ErrorRules::Open(unsigned long first_serial, Expected expected) {
-    traps_.push_back({first_serial, expected, std::nullopt});
+    traps_.push_back({first_serial, expected, {}});
 }
 
-std::optional<Refusal> ErrorRules::Close() {
-    std::optional<Refusal> caught = TakeCaught();
+std::vector<Refusal> ErrorRules::Close() {
+    std::vector<Refusal> unreported = TakeCaught().kinds;
     traps_.pop_back();
-    if (caught && !FirstReport(*caught)) caught.reset();
-    return caught;
+    std::erase_if(unreported, [&](const Refusal& refusal) { return !FirstReport(refusal); });
+    return unreported;
 }
 
-std::optional<Refusal> ErrorRules::TakeCaught() {
-    std::optional<Refusal> caught;
-    if (!traps_.empty()) caught.swap(traps_.back().caught);
+Caught ErrorRules::TakeCaught() {
+    Caught caught;
+    if (!traps_.empty()) std::swap(caught, traps_.back().caught);
     return caught;
 }
 
@@ -61,8 +86,7 @@ bool ErrorRules::Route(const Refusal& refusal) {
     // The innermost trap open when the request was sent; later traps opened after it.
     for (auto trap = traps_.rbegin(); trap != traps_.rend(); ++trap) {
         if (trap->first_serial > refusal.serial) continue;
-        // A trap keeps the first error it catches; those after it mostly follow from it.
-        if (!IsExpected(refusal, trap->expected) && !trap->caught) trap->caught = refusal;
+        if (!IsExpected(refusal, trap->expected)) Keep(trap->caught, refusal);
         return false;
     }
     return FirstReport(refusal);  // outside every trap, nothing is expected

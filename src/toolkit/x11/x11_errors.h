@@ -1,10 +1,10 @@
 // What the X11 backend does with an error the X server sends: drop it when it is one the
 // program provokes knowingly (the named list below), hand it to the error trap open
-// around the requests that caused it, or else report it once. Free of Xlib (only the
-// protocol's numbers), so that the rules are tested natively.
+// around the requests that caused it, which keeps every one, or else report it once. Free
+// of Xlib (only the protocol's numbers), so that the rules are tested natively.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <tuple>
@@ -22,6 +22,20 @@ struct Refusal {
 
 // "request 20.0 (X_GetProperty): BadWindow (invalid Window parameter)"
 std::string Describe(const Refusal& refusal);
+
+// What a trap caught and did not expect: the first refusal of each request and error, in
+// the order they came (at most kKinds of them, however many the server sends), and how
+// many refusals in all.
+struct Caught {
+    static constexpr std::size_t kKinds = 8;
+    std::vector<Refusal> kinds;
+    unsigned long count = 0;
+    bool empty() const { return count == 0; }
+};
+
+// The first few kinds, then how many more refusals there were:
+// "request 1.0 (X_CreateWindow): BadAlloc (...); request 55.0 (X_CreateGC): ...; and 4 more"
+std::string Describe(const Caught& caught);
 
 // The errors the program provokes knowingly and ignores, each where it may come.
 enum class Expected : unsigned {
@@ -47,11 +61,11 @@ bool IsExpected(const Refusal& refusal, Expected expected);
 class ErrorRules {
 public:
     void Open(unsigned long first_serial, Expected expected);
-    // Closes the innermost trap: the first error it caught and nobody took, when it is to
-    // be reported now.
-    std::optional<Refusal> Close();
-    // The first error the innermost trap caught, which it no longer holds.
-    std::optional<Refusal> TakeCaught();
+    // Closes the innermost trap: of what it caught and nobody took, each kind that has not
+    // been reported before, to be reported now.
+    std::vector<Refusal> Close();
+    // What the innermost trap caught, which it no longer holds.
+    Caught TakeCaught();
     // Drops an expected error or gives it to its trap; true when it is to be reported now,
     // which is only the first time the same request is refused with the same error.
     bool Route(const Refusal& refusal);
@@ -65,7 +79,7 @@ private:
     struct Trap {
         unsigned long first_serial;
         Expected expected;
-        std::optional<Refusal> caught;
+        Caught caught;
     };
     std::vector<Trap> traps_;
     std::set<std::tuple<int, int, int>> reported_;  // request, minor, error

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <utility>
 
@@ -81,6 +82,14 @@ std::string Process::standard_error() const {
     for (ssize_t n; (n = pread(standard_error_fd_, buffer, sizeof buffer, off_t(text.size()))) > 0;)
         text.append(buffer, std::size_t(n));
     return text;
+}
+
+long Process::status_kib(const std::string& field) const {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/status";
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    throw DriverError("no " + field + " in " + path);
 }
 
 Process::StandardErrorHandler Process::on_standard_error(StandardErrorHandler handler) {

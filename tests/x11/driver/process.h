@@ -43,6 +43,9 @@ public:
     using StandardErrorHandler = std::function<void(const std::string& program, const std::string& text)>;
     static StandardErrorHandler on_standard_error(StandardErrorHandler handler);
 
+    // A figure of its /proc/PID/status in KiB ("VmRSS", "VmHWM"); throws when it has none.
+    long status_kib(const std::string& field) const;
+
 private:
     bool reap(int options);  // true once the process has ended and its status is kept
 

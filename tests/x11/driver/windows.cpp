@@ -343,6 +343,12 @@ void move_resize(Connection& c, Window w, const Rect& r) {
     trap.check("moving and resizing window " + hex(w) + " to " + to_string(r));
 }
 
+constexpr int kVariedWidths = 1400, kVariedHeights = 800;
+Rect varied_size(int i, int x, int y) {
+    return {x, y, 200 + (i * 373) % kVariedWidths, 100 + (i * 211) % kVariedHeights};
+}
+Rect largest_varied_size(int x, int y) { return {x, y, 200 + kVariedWidths - 1, 100 + kVariedHeights - 1}; }
+
 void send_wm_protocol(Connection& c, Window w, const char* protocol, long l1, long l2, long l3, long l4) {
     send_client_message(c, w, "WM_PROTOCOLS", {long(c.atom(protocol)), l1, l2, l3, l4}, Recipient::Window);
 }

@@ -95,6 +95,11 @@ std::optional<Window> active_window(Connection& c);  // _NET_ACTIVE_WINDOW
 // Asks for a new position and size of a client window, as another program may; the
 // window manager decides what it gets.
 void move_resize(Connection& c, Window w, const Rect& r);
+// The i-th of a cycle of sizes for resizing a window at (x, y) many times: widths and
+// heights step through co-prime strides, so that consecutive sizes differ in both
+// directions, from 200x100 to the cycle's largest.
+Rect varied_size(int i, int x, int y);
+Rect largest_varied_size(int x, int y);
 // Asks the window manager to activate `w`, as a taskbar or a pager does.
 void request_activation(Connection& c, Window w);
 // Sends `w` a WM_PROTOCOLS message as a window manager does: the protocol's atom, then
