@@ -105,7 +105,8 @@ struct WindowSystemTraits {
     bool frame_known_at_creation = true;
     // The window system's own label and slider (Win32's), which draw themselves and take
     // their input from it; none where it has no such controls (X11), and the toolkit then
-    // draws them into the form's picture and feeds them the form's input (drawn/drawn_controls.h).
+    // draws them into the form's picture, with TextForDrawing, and feeds them the form's
+    // input (drawn/drawn_controls.h).
     NativeControls* native_controls = nullptr;
 };
 WindowSystemTraits Traits();
@@ -367,7 +368,8 @@ std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds&
 // density). A window whose frame the toolkit draws is all content.
 void OuterSizeForContent(const WindowStyle& style, int pixels_per_inch, int& width, int& height);
 // The text service for what the toolkit draws itself (its controls, a frame), for the
-// whole connection; none where the window system draws every text (Win32).
+// whole connection: always one where the window system has no native controls; none where
+// it draws every text (Win32).
 drawn::TextService* TextForDrawing();
 
 // Puts plain text (UTF-8) on the system clipboard in place of what was there, for other
