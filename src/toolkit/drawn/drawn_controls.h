@@ -77,7 +77,8 @@ TrackBarGeometry LayoutTrackBar(const backend::Bounds& bounds, int min, int max,
 // the component to take; the slider follows the range as it is whenever it draws or moves.
 class TrackBar {
 public:
-    TrackBar(const backend::Bounds& bounds, const backend::TrackBarSettings& settings, const backend::SliderRange& range);
+    TrackBar(const backend::Bounds& bounds, const backend::TrackBarSettings& settings,
+             const backend::SliderRange& range);
     void SetBounds(const backend::Bounds& bounds) { bounds_ = bounds; }
     // Each true when the look changed.
     bool SetThumbLength(int length);
