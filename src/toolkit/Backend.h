@@ -15,11 +15,13 @@
 // A backend keeps what it needs to speak to the window system: its connection and what it
 // holds for it (the application's own window, window classes, atoms, its text service),
 // from CreateApplicationWindow to CloseApplicationWindow, and for each window its handles,
-// the style it was made with, its geometry as the window system last gave it and where its
-// exchanges with the window system stand (a request the window manager is still to answer,
-// a drag asked for). What the program decides stays in the toolkit: a form's bounds,
-// caption and opacity are told to the backend, and a native control reads its component's
-// state (a label's text, a slider's range) from the component, which tells it of each change.
+// the style it was made with, its geometry and state as the window system last gave them
+// (focus, minimised), what it has learnt of the window manager's ways with it, and where
+// its exchanges with the window system stand (a request the window manager is still to
+// answer, a drag asked for). What the program decides stays in the toolkit: a form's
+// bounds, caption and opacity are told to the backend, and a native control reads its
+// component's state (a label's text, a slider's range) from the component, which tells it
+// of each change.
 #pragma once
 
 #include <algorithm>
