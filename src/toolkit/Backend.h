@@ -1,9 +1,10 @@
 // The seam between the toolkit and a window system. Everything the toolkit needs from the
 // platform goes through these calls, in the toolkit's own vocabulary: bounds in screen
 // pixels, the component library's virtual-key codes (Messages.h) and modifier keys, named
-// system colours, a typed record for size limits, window styles as intentions, and pointer
-// events and requests for the frame the toolkit draws where the window system has none it
-// can measure (X11's translucent ruler; see drawn/drawn_frame.h). Each
+// system colours, a typed record for size limits, window styles as intentions, the window
+// system's own controls where it has them, and pointer events and requests for what the
+// toolkit draws itself: its controls where the window system has none, and the frame of a
+// window it cannot measure (X11's translucent ruler; see drawn/drawn_frame.h). Each
 // backend translates from its own events into these and reports back through
 // WindowEvents; the backend reports and carries out, the toolkit decides. A report may
 // come at once (Win32 answers a move before the call returns) or later and different (an
@@ -11,11 +12,16 @@
 // form keeps what it asked for and takes each report as the truth. Failures of the window
 // system throw backend::Error naming what failed.
 //
-// A backend keeps only what the window system itself holds: its connection and the
-// application's own window for the whole process, from CreateApplicationWindow to
-// CloseApplicationWindow, and each window's geometry as the window system last gave it;
-// the program's state stays in the toolkit. A control reads its component's state (a
-// label's text, a slider's range) from the component, which is told of each change.
+// A backend keeps what it needs to speak to the window system: its connection and what it
+// holds for it (the application's own window, window classes, atoms, its text service),
+// from CreateApplicationWindow to CloseApplicationWindow, and for each window its handles,
+// the style it was made with, its geometry and state as the window system last gave them
+// (focus, minimised), what it has learnt of the window manager's ways with it, and where
+// its exchanges with the window system stand (a request the window manager is still to
+// answer, a drag asked for). What the program decides stays in the toolkit: a form's
+// bounds, caption and opacity are told to the backend, and a native control reads its
+// component's state (a label's text, a slider's range) from the component, which tells it
+// of each change.
 #pragma once
 
 #include <algorithm>
@@ -88,6 +94,8 @@ struct WindowStyle {
     } win32{};
 };
 
+class NativeControls;
+
 // How the window system's own model differs, which the toolkit's decisions follow.
 struct WindowSystemTraits {
     // The application has a window of its own that carries its one taskbar entry (Win32's
@@ -97,12 +105,20 @@ struct WindowSystemTraits {
     // window manager adds it later and tells its size afterwards (X11), a translucent form
     // draws its own frame, so that the rectangle it measures is exact from the start.
     bool frame_known_at_creation = true;
+    // The window system's own label and slider (Win32's), which draw themselves and take
+    // their input from it; none where it has no such controls (X11), and the toolkit then
+    // draws them into the form's picture, with TextForDrawing, and feeds them the form's
+    // input (drawn/drawn_controls.h).
+    NativeControls* native_controls = nullptr;
 };
 WindowSystemTraits Traits();
 
 // The limits of a window's outer size while the user drags its frame, and its size and
-// place when maximised. The backend fills in the window system's own values, the form
-// may change them.
+// place when maximised. Whoever asks (WindowEvents::QuerySizeLimits) fills in its defaults
+// and the form may change them: the Win32 backend asks with the system's own values, the
+// X11 backend with the screen's size and no limits to the drag, and reads only the drag's
+// limits back (its window manager maximises by its own rules); the toolkit's frame asks
+// for its own drags with no limits.
 struct SizeLimits {
     struct Point {
         int x = 0, y = 0;
@@ -154,16 +170,19 @@ public:
     // handling (Alt+F4, the menu keys) gets it.
     virtual void KeyDown(std::uint16_t& key, vcl::TShiftState shift, bool from_child) = 0;
     virtual void KeyUp(std::uint16_t& key, vcl::TShiftState shift, bool from_child) = 0;
-    // The pointer in the content area, for controls and a frame the toolkit draws; a window
-    // whose controls are native does not report it there. While the pointer is captured
-    // (Window::CapturePointer), every motion and release is reported, wherever it is.
+    // The pointer in the content area, for controls and a frame the toolkit draws; over a
+    // native control that takes the pointer, the window system gives it to the control.
+    // While the pointer is captured (Window::CapturePointer), every motion and release is
+    // reported, wherever it is.
     virtual void PointerDown(const PointerEvent& e) = 0;
     virtual void PointerUp(const PointerEvent& e) = 0;
     virtual void PointerMoved(const PointerEvent& e) = 0;
     // The window manager has not taken the pointer for the move or size that
-    // Window::BeginSystemDrag asked of it (Started): the button is still held and the pointer
-    // still comes to the window a while after the request (a window manager may list the
-    // request and ignore it). `now` is the pointer's latest position, in place of a motion.
+    // Window::BeginSystemDrag asked of it (Started; a window manager may list the request
+    // and ignore it): a while after the request the pointer still comes to the window with
+    // the button held, or has left the window held and nobody holds it, or the button came
+    // up in the window before anybody took it. `now` is where the pointer is, in place of
+    // that motion, or before that release, which is reported next.
     virtual void SystemDragNotTaken(const PointerEvent& now) = 0;
     // The wheel turned by `notches` at a position of the content area: positive away from
     // the user.
@@ -237,33 +256,12 @@ public:
     virtual void ReleasePointer(std::uint32_t /*time*/) {}
 };
 
-// A control inside a form window: a native one (the window system draws it and gives it
-// its input itself) or one the toolkit draws into the client part of the form's picture and
-// feeds the form's input to, in client coordinates. The input calls and Draw do nothing for
-// a native control.
+// A native control inside a form window: the window system draws it and gives it its
+// input itself. The toolkit places it, in the parent's client coordinates.
 class ChildWindow {
 public:
     virtual ~ChildWindow() = default;
-    virtual void SetBounds(const Bounds& bounds) = 0;  // in the parent's client coordinates
-    virtual void Draw(const raster::Surface&) {}
-    virtual void PointerDown(int /*x*/, int /*y*/) {}
-    virtual void PointerUp(int /*x*/, int /*y*/) {}
-    virtual void PointerMoved(int /*x*/, int /*y*/) {}
-    virtual void Wheel(int /*notches*/) {}
-    virtual void KeyDown(std::uint16_t /*key*/) {}
-    virtual void SetFocused(bool /*focused*/) {}
-};
-
-// What a control tells its toolkit component, and asks it: the component holds the
-// control's state, which a control the toolkit draws reads whenever it draws or moves and a
-// native one hands to the window system when it is made and when told of a change.
-class ControlEvents {
-public:
-    // A control the toolkit draws looks different now: the form must compose it again.
-    virtual void NeedsRedraw() = 0;
-
-protected:
-    ~ControlEvents() = default;
+    virtual void SetBounds(const Bounds& bounds) = 0;
 };
 
 struct FontSpec {
@@ -277,7 +275,7 @@ struct FontSpec {
 };
 
 // A label's component, which holds its text.
-class LabelEvents : public ControlEvents {
+class LabelEvents {
 public:
     virtual const std::string& Text() const = 0;
 
@@ -296,7 +294,7 @@ public:
 enum class TextAlignment { Left, Right, Center };
 
 // A slider's range and its position, always within it: the component holds it, and the
-// component and the drawn control share its clamping.
+// component and the drawn slider share its clamping.
 struct SliderRange {
     int min = 0, max = 10, position = 0;
     // A maximum below the minimum is raised to it; the position is kept within the range.
@@ -315,7 +313,7 @@ struct TrackBarSettings {
     bool show_selection = true;
 };
 
-// A horizontal slider, ticks along the bottom: the system's, or one the backend draws.
+// The system's horizontal slider, ticks along the bottom.
 class TrackBar : public ChildWindow {
 public:
     // The component's range or position is another now, set by the program: followed
@@ -325,7 +323,7 @@ public:
 };
 
 // A slider's component, which holds its range and position.
-class TrackBarEvents : public ControlEvents {
+class TrackBarEvents {
 public:
     virtual const SliderRange& Range() const = 0;
     // The user moved the slider (mouse, keyboard or wheel) to a new position, within Range.
@@ -333,6 +331,19 @@ public:
 
 protected:
     ~TrackBarEvents() = default;
+};
+
+// The window system's own controls (WindowSystemTraits::native_controls), each made inside
+// a form window at `bounds` of its client area, taking its component's state from `events`.
+class NativeControls {
+public:
+    virtual std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment,
+                                               LabelEvents& events) = 0;
+    virtual std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds,
+                                                     const TrackBarSettings& settings, TrackBarEvents& events) = 0;
+
+protected:
+    ~NativeControls() = default;
 };
 
 enum class SystemColorRole { ButtonFace, WindowText };
@@ -354,16 +365,13 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
 // failed part of the way.
 void CloseApplicationWindow();
 std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events);
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment,
-                                   LabelEvents& events);
-std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
-                                         TrackBarEvents& events);
 // The outer size of a window of `style` whose content area (Window::GetContentSize) is
 // width x height, on a monitor of `pixels_per_inch` (the frame and title bar grow with the
 // density). A window whose frame the toolkit draws is all content.
 void OuterSizeForContent(const WindowStyle& style, int pixels_per_inch, int& width, int& height);
-// The text service for what the toolkit draws itself (its controls, a frame); none where
-// the window system draws every text (Win32).
+// The text service for what the toolkit draws itself (its controls, a frame), for the
+// whole connection: always one where the window system has no native controls; none where
+// it draws every text (Win32).
 drawn::TextService* TextForDrawing();
 
 // Puts plain text (UTF-8) on the system clipboard in place of what was there, for other

@@ -1,5 +1,5 @@
-// TTrackBar on the backend's slider: settings, the range the control reads, and the change
-// notification.
+// TTrackBar on the window system's slider or the one the toolkit draws: settings, the range
+// the control reads, the drawn one's input, and the change notification.
 #include "ComCtrls.h"
 
 #include <algorithm>
@@ -34,6 +34,7 @@ void TTrackBar::ChangeRange(const backend::SliderRange& range) {
     if (range == range_) return;
     range_ = range;
     if (native_) native_->RangeChanged();
+    if (drawn_) Changed();
 }
 
 bool TTrackBar::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
@@ -64,47 +65,57 @@ void TTrackBar::CreateHandle(backend::Window& parent) {
     backend::TrackBarSettings s;
     s.frequency = Frequency, s.line_size = LineSize, s.page_size = PageSize, s.thumb_length = ThumbLength;
     s.selection_start = SelStart, s.selection_end = SelEnd, s.show_selection = ShowSelRange;
-    native_ = backend::CreateTrackBar(parent, BoundsRect(), s, *this);
+    if (backend::NativeControls* system = backend::Traits().native_controls)
+        native_ = system->CreateTrackBar(parent, BoundsRect(), s, *this);
+    else drawn_.emplace(BoundsRect(), s, range_);
 }
 
 void TTrackBar::ScaleFromDesign(int ppi, int design_ppi) {
     TControl::ScaleFromDesign(ppi, design_ppi);
     ThumbLength = mul_div(design_thumb_length_, ppi, design_ppi);
     if (native_) native_->SetThumbLength(ThumbLength);
-}
-
-void TTrackBar::Draw(const raster::Surface& target) {
-    if (native_) native_->Draw(target);
-}
-
-void TTrackBar::SetFocused(bool focused) {
-    if (native_) native_->SetFocused(focused);
-}
-
-void TTrackBar::KeyDown(std::uint16_t key) {
-    if (native_) native_->KeyDown(key);
-}
-
-void TTrackBar::PointerDown(int x, int y) {
-    if (native_) native_->PointerDown(x, y);
-}
-
-void TTrackBar::PointerUp(int x, int y) {
-    if (native_) native_->PointerUp(x, y);
-}
-
-void TTrackBar::PointerMoved(int x, int y) {
-    if (native_) native_->PointerMoved(x, y);
-}
-
-void TTrackBar::Wheel(int notches) {
-    if (native_) native_->Wheel(notches);
+    if (drawn_) Redraw(drawn_->SetThumbLength(ThumbLength));
 }
 
 void TTrackBar::BoundsChanged() {
     if (native_) native_->SetBounds(BoundsRect());
+    if (drawn_) drawn_->SetBounds(BoundsRect());
 }
 
+void TTrackBar::Draw(const raster::Surface& target) {
+    if (drawn_) drawn_->Draw(target);
+}
+
+void TTrackBar::SetFocused(bool focused) {
+    if (drawn_) Redraw(drawn_->SetFocused(focused));
+}
+
+void TTrackBar::KeyDown(std::uint16_t key) {
+    if (drawn_) Take(drawn_->KeyDown(key));
+}
+
+void TTrackBar::PointerDown(int x, int y) {
+    if (drawn_) Take(drawn_->PointerDown(x, y));
+}
+
+void TTrackBar::PointerUp(int, int) {
+    if (drawn_) Take(drawn_->PointerUp());
+}
+
+void TTrackBar::PointerMoved(int x, int) {
+    if (drawn_) Take(drawn_->PointerMoved(x));
+}
+
+void TTrackBar::Wheel(int notches) {
+    if (drawn_) Take(drawn_->Wheel(notches));
+}
+
+void TTrackBar::Take(const drawn::SliderInput& input) {
+    Redraw(input.look_changed);
+    if (input.position != range_.position) PositionChanged(input.position);
+}
+
+// The user moved the slider: the native one tells its new position, the drawn one's is taken.
 void TTrackBar::PositionChanged(int position) {
     range_.position = range_.Clamped(position);
     if (OnChange) OnChange(this);

@@ -1,12 +1,14 @@
-// TTrackBar: a horizontal slider, the system's own or one the toolkit draws, as the backend
-// provides. OnChange runs whenever the user moves it, by mouse, keyboard or wheel; never
-// while the form definition is read. The component holds the range and position; the
-// control reads them.
+// TTrackBar: a horizontal slider, the window system's own where it has one, else drawn by
+// the toolkit into the form's picture and fed the form's input (drawn::TrackBar). OnChange
+// runs whenever the user moves it, by mouse, keyboard or wheel; never while the form
+// definition is read. The component holds the range and position; the control reads them.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "Controls.h"
+#include "drawn/drawn_controls.h"
 
 namespace orv::vcl {
 
@@ -59,11 +61,16 @@ private:
     void ChangeRange(const backend::SliderRange& range);
     const backend::SliderRange& Range() const override { return range_; }
     void PositionChanged(int position) override;
-    void NeedsRedraw() override { Changed(); }
+    // What the user did to the drawn slider: redrawn when it shows, moved when it moved it.
+    void Take(const drawn::SliderInput& input);
+    void Redraw(bool look_changed) {
+        if (look_changed) Changed();
+    }
 
     backend::SliderRange range_;
     int design_thumb_length_ = 20;
     std::unique_ptr<backend::TrackBar> native_;
+    std::optional<drawn::TrackBar> drawn_;  // reads range_
 };
 
 }  // namespace orv::vcl

@@ -49,10 +49,11 @@ public:
     virtual bool ReadProperty(const formdef::Property& p, const PropertyReader& reader);
     // Runs once the whole form definition has been read; keeps the layout it gave.
     virtual void Loaded();
-    // Native controls make their window here, once the parent form's window exists.
+    // Controls make their native window, or their drawn counterpart where the window system
+    // has no such control, here, once the parent form's window exists.
     virtual void CreateHandle(backend::Window&) {}
-    // The control's counterpart in the backend (a native control, or one the backend
-    // draws), once made; none for a control the form draws itself (a picture).
+    // The control's native window, once made; none for a control the toolkit draws (a
+    // picture, and a label or slider where the window system has none).
     virtual backend::ChildWindow* Handle() const { return nullptr; }
     // Input for controls the toolkit draws, which a native control gets from the window
     // system instead. Positions are in the form's client coordinates.

@@ -1,4 +1,5 @@
-// TLabel on the backend's text control, which reads the caption the label holds.
+// TLabel on the window system's text control, which reads the caption the label holds, or
+// on the label the toolkit draws, which is handed it.
 #include "StdCtrls.h"
 
 #include "FormReader.h"
@@ -14,6 +15,7 @@ void TLabel::SetCaption(std::string text) {
     if (text == caption_) return;
     caption_ = std::move(text);
     if (native_) native_->TextChanged();
+    if (drawn_) Changed();
 }
 
 bool TLabel::ReadProperty(const formdef::Property& p, const PropertyReader& reader) {
@@ -32,12 +34,14 @@ void TLabel::CreateHandle(backend::Window& parent) {
     const backend::TextAlignment align = Alignment == TAlignment::taCenter        ? backend::TextAlignment::Center
                                          : Alignment == TAlignment::taRightJustify ? backend::TextAlignment::Right
                                                                                   : backend::TextAlignment::Left;
-    native_ = backend::CreateLabel(parent, BoundsRect(), align, *this);
+    if (backend::NativeControls* system = backend::Traits().native_controls)
+        native_ = system->CreateLabel(parent, BoundsRect(), align, *this);
+    else drawn_.emplace(BoundsRect(), align, *backend::TextForDrawing());
     ApplyLook();
 }
 
 void TLabel::Draw(const raster::Surface& target) {
-    if (native_) native_->Draw(target);
+    if (drawn_) drawn_->Draw(target, caption_);
 }
 
 void TLabel::Loaded() {
@@ -52,7 +56,7 @@ void TLabel::ScaleFromDesign(int ppi, int design_ppi) {
 }
 
 void TLabel::ApplyLook() {
-    if (!native_) return;
+    if (!native_ && !drawn_) return;
     const TFont& font = ParentFont && Parent() ? Parent()->Font : Font;
     backend::FontSpec face{font.Name,
                            font.Height,
@@ -61,11 +65,15 @@ void TLabel::ApplyLook() {
                            bool(font.Style & unsigned(TFontStyle::fsUnderline)),
                            bool(font.Style & unsigned(TFontStyle::fsStrikeOut)),
                            {font.Charset}};
-    native_->SetLook(face, ColorToRgb(font.Color), Parent() ? ColorToRgb(Parent()->Color) : ColorToRgb(clBtnFace));
+    const std::uint32_t text = ColorToRgb(font.Color);
+    const std::uint32_t back = Parent() ? ColorToRgb(Parent()->Color) : ColorToRgb(clBtnFace);
+    if (native_) native_->SetLook(face, text, back);
+    else if (drawn_->SetLook(face, text, back)) Changed();
 }
 
 void TLabel::BoundsChanged() {
     if (native_) native_->SetBounds(BoundsRect());
+    else if (drawn_) drawn_->SetBounds(BoundsRect());
 }
 
 }  // namespace orv::vcl

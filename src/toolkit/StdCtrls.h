@@ -1,13 +1,16 @@
-// TLabel: one line of text in its own font, aligned in its area on the form's colour: a
-// native text control, or one the toolkit draws, as the backend provides. The label holds
-// its caption; the control reads it.
+// TLabel: one line of text in its own font, aligned in its area on the form's colour: the
+// window system's text control where it has one, else drawn by the toolkit into the form's
+// picture (drawn::Label). The label holds its caption; the native control reads it, the
+// drawn one is handed it as it draws.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Controls.h"
 #include "Graphics.h"
+#include "drawn/drawn_controls.h"
 
 namespace orv::vcl {
 
@@ -38,13 +41,13 @@ protected:
     void BoundsChanged() override;
 
 private:
-    void ApplyLook();  // the font and colours, to the native control
-    void NeedsRedraw() override { Changed(); }
+    void ApplyLook();  // the font and colours, to the control
     const std::string& Text() const override { return caption_; }
 
     std::string caption_;
     int design_font_height_ = 0;
     std::unique_ptr<backend::Label> native_;
+    std::optional<drawn::Label> drawn_;
 };
 
 }  // namespace orv::vcl

@@ -12,6 +12,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "drawn/drawn_controls.h"
 #include "fake_backend.h"
 #include "program_forms.h"
 #include "panel_layout.h"
@@ -163,7 +164,7 @@ TEST_P(WindowStyles, FollowTheDefinitions) {
 }
 
 const StylesOn kSystems[] = {
-    {"ApplicationWindowInTaskbar", {true, true}, orv::backend::FrameOwner::WindowSystem, false},
+    {"ApplicationWindowInTaskbar", {true, true, &orv::fake::NativeControls()}, orv::backend::FrameOwner::WindowSystem, false},
     {"FormsInTaskbarFramesLate", {false, false}, orv::backend::FrameOwner::Toolkit, true},
 };
 INSTANTIATE_TEST_SUITE_P(Program, WindowStyles, testing::ValuesIn(kSystems),
@@ -492,6 +493,7 @@ TEST(Program, ARepeatedReportIsNoAnswerButOneAfterARequestIs) {
 // Ctrl+C in either window copies the size as the windows show it; in the panel the key is
 // the panel's, and the slider never sees it, as it sees every other key.
 TEST(Program, CtrlCInEitherWindowCopiesTheSize) {
+    desktop().WithoutNativeControls();
     RunProgram({1920, 1080}, [&] {
         Measuring().PressKey('C', {ssCtrl});
         Measuring().PressKey(VK_RIGHT, {ssCtrl, ssShift});
@@ -506,9 +508,9 @@ TEST(Program, CtrlCInEitherWindowCopiesTheSize) {
             EXPECT_EQ(Panel().PressKey('C', other), 'C');
         }
         EXPECT_EQ(desktop().clipboard.size(), 4u) << "only Ctrl+C copies";
+        EXPECT_EQ(Form2->TrackBar1->Position, 150) << "no letter moves the slider";
         EXPECT_EQ(Panel().PressKey(VK_RIGHT), VK_RIGHT);
-        EXPECT_EQ(Slider().input, (std::vector<std::string>{"key 67", "key 67", "key 67", "key 39"}))
-            << "every key but Ctrl+C reaches the slider";
+        EXPECT_EQ(Form2->TrackBar1->Position, 151) << "the slider's own keys reach it";
     });
 }
 
@@ -608,32 +610,50 @@ TEST(Program, MovingToAnotherDensityKeepsTheMeasurementAndTakesTheSuggestedPlace
     });
 }
 
-// For controls the toolkit draws: the form hands them its keys, focus, pointer and wheel.
-TEST(Program, ThePanelRoutesInputToItsSlider) {
+// For controls the toolkit draws: the form hands them its keys, focus, pointer and wheel,
+// and the opacity follows the slider.
+TEST(Program, ThePanelRoutesInputToItsDrawnSlider) {
+    desktop().WithoutNativeControls();
     RunProgram({1920, 1080}, [&] {
         orv::fake::FakeWindow& window = Panel();
         orv::backend::WindowEvents& panel = window.events;
-        std::uint16_t right = VK_RIGHT;
-        panel.FocusChanged(true);
-        panel.KeyDown(right, {}, false);
-        panel.KeyDown(right, {}, true);  // a native control has it already
-        window.Press(5, 10);             // on the label
-        window.Release(5, 10);
-        window.Press(100, 50);  // on the slider, held...
-        window.Move(400, -30);  // ...wherever the pointer goes
-        window.Release(400, -30);
-        window.Move(100, 50);     // no button: no drag
-        panel.Wheel(5, 10, -1);   // over the label: the focused slider
-        window.Press(100, 50, orv::backend::PointerButton::Other);
-        panel.FocusChanged(false);
-        EXPECT_EQ(Slider().input, (std::vector<std::string>{"focus 1", "key 39", "down 100,50", "move 400,-30",
-                                                            "up 400,-30", "wheel -1", "focus 0"}));
+        const orv::drawn::TrackBarGeometry g = orv::drawn::LayoutTrackBar({0, 36, 341, 29}, 10, 255, 20, true);
+        const int mid = g.thumb_top + 10;
+        // Whether the slider shows the focus: the dotted mark in its top-left corner.
+        const auto focus_shown = [&] { return window.Paint().pixels[std::size_t(36) * 341] == 0x000000u; };
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            int position;
+            bool focus_shown;
+        };
+        const Step steps[] = {
+            {"the panel takes the keyboard", [&] { panel.FocusChanged(true); }, 150, true},
+            {"a key in the form", [&] { std::uint16_t right = VK_RIGHT; panel.KeyDown(right, {}, false); }, 151, true},
+            {"a key a native control had", [&] { std::uint16_t right = VK_RIGHT; panel.KeyDown(right, {}, true); }, 151, true},
+            {"a press on the label", [&] { window.Press(5, 10), window.Release(5, 10); }, 151, true},
+            {"a press beside the thumb", [&] { window.Press(g.TickX(151) - 40, mid), window.Release(g.TickX(151) - 40, mid); }, 149, true},
+            {"the thumb dragged wherever the pointer goes", [&] { window.Press(g.TickX(149), mid), window.Move(400, -30); }, 255, true},
+            {"and let go there", [&] { window.Release(400, -30); }, 255, true},
+            {"a motion without the button", [&] { window.Move(g.TickX(100), mid); }, 255, true},
+            {"the wheel over the label turns the focused slider", [&] { panel.Wheel(5, 10, 1); }, 254, true},
+            {"another button", [&] { window.Press(g.TickX(200), mid, orv::backend::PointerButton::Other); }, 254, true},
+            {"the panel loses the keyboard", [&] { panel.FocusChanged(false); }, 254, false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            EXPECT_EQ(Form2->TrackBar1->Position, step.position);
+            EXPECT_EQ(Measuring().alpha, step.position) << "the opacity follows";
+            EXPECT_EQ(focus_shown(), step.focus_shown);
+        }
     });
 }
 
 // A key handler that sets the key to 0 swallows it: the slider never sees it, and the
 // backend is told (the key comes back 0), so that a native control does not either.
 TEST(Program, AKeyHandlerThatZeroesTheKeySwallowsIt) {
+    desktop().WithoutNativeControls();
     RunProgram({1920, 1080}, [&] {
         Form2->OnKeyDown = [](TObject*, Word& key, TShiftState) {
             if (key == VK_RIGHT) key = 0;
@@ -641,9 +661,42 @@ TEST(Program, AKeyHandlerThatZeroesTheKeySwallowsIt) {
         EXPECT_EQ(Panel().PressKey(VK_RIGHT), 0);
         EXPECT_EQ(Panel().PressKey(VK_RIGHT, {}, true), 0) << "previewed from a native control";
         EXPECT_EQ(Panel().PressKey(VK_LEFT), VK_LEFT);
-        EXPECT_EQ(Slider().input, (std::vector<std::string>{"key 37"}));
+        EXPECT_EQ(Form2->TrackBar1->Position, 149) << "only the key not swallowed moved the slider";
         Form2->KeyPreview = false;
         EXPECT_EQ(Panel().PressKey(VK_RIGHT, {}, true), VK_RIGHT) << "without preview the form does not see it";
+    });
+}
+
+// Where the window system has no label of its own, the panel draws the readout of every
+// size the ruler takes, in large bold type centred at the top of the label, and the slider
+// at the ruler's opacity; the drawn controls are no native window to focus.
+TEST(Program, WithoutNativeControlsThePanelDrawsTheReadoutOfEverySize) {
+    desktop().WithoutNativeControls();
+    RunProgram({1920, 1080}, [&] {
+        EXPECT_EQ(Panel().focus_child, nullptr);
+        const std::vector<orv::fake::FakeText::Drawn>& drawn = desktop().text.drawn;
+        for (auto [w, h] : {std::pair{960, 540}, {500, 300}, {7, 4}, {1921, 1}}) {
+            const std::string size = std::to_string(w) + "/" + std::to_string(h) + " px";
+            SCOPED_TRACE(size);
+            if (w != 960) Measuring().SetBounds({100, 100, w, h});
+            const orv::raster::PixelBuffer picture = Panel().Paint();
+            ASSERT_FALSE(drawn.empty());
+            const orv::fake::FakeText::Drawn& readout = drawn.back();
+            EXPECT_EQ(readout.text, size);
+            EXPECT_EQ(readout.x, (341 - int(size.size()) * 7) / 2) << "centred";
+            EXPECT_EQ(readout.baseline, 21) << "at the top";
+            EXPECT_EQ(readout.clip, (orv::raster::Rect{0, 0, 341, 36}));
+            EXPECT_EQ(readout.font.height, -21);
+            EXPECT_TRUE(readout.font.bold);
+            EXPECT_EQ(readout.rgb, 0x000000u);
+            const orv::drawn::TrackBarGeometry g = orv::drawn::LayoutTrackBar({0, 36, 341, 29}, 10, 255, 20, true);
+            EXPECT_EQ(picture.pixels[std::size_t(g.thumb_top + 1) * 341 + std::size_t(g.TickX(150))], 0x007ad9u)
+                << "the thumb at the opacity";
+        }
+        const std::size_t drawn_before = drawn.size();
+        Measuring().SetBounds({300, 300, 1921, 1});
+        Panel().Paint();
+        EXPECT_EQ(drawn.size(), drawn_before) << "a move changes no text and draws nothing again";
     });
 }
 

@@ -1,6 +1,6 @@
 // The controls the toolkit draws: the slider's behaviour and geometry, the label's layout,
-// without a window system or real text, each on a stand-in for its component, which holds
-// its text or range.
+// without a window system or real text, each with a stand-in for its component, which holds
+// its text or range and takes the user's moves.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,16 +28,27 @@ backend::TrackBarSettings PanelSettings() {
 
 TrackBarGeometry PanelGeometry(int min = 10, int max = 255) { return LayoutTrackBar(kSliderBounds, min, max, 20, true); }
 
-// The slider's component: it holds the range and takes the user's moves, as TTrackBar does.
-struct SliderEvents : backend::TrackBarEvents {
-    explicit SliderEvents(int position = 150) : range{10, 255, position} {}
-    const backend::SliderRange& Range() const override { return range; }
-    void PositionChanged(int position) override {
-        range.position = position;
-        changes.push_back(position);
+// The slider's component, as TTrackBar is: it holds the range the slider reads, takes the
+// user's moves from what each input returns, and composes the slider again when it shows.
+struct Slider {
+    explicit Slider(int position = 150, const backend::TrackBarSettings& s = PanelSettings())
+        : range{10, 255, position}, control(kSliderBounds, s, range) {}
+    void Take(const drawn::SliderInput& input) {
+        redraws += input.look_changed;
+        if (input.position == range.position) return;
+        range.position = input.position;
+        changes.push_back(input.position);
     }
-    void NeedsRedraw() override { ++redraws; }
+    void Redraw(bool look_changed) { redraws += look_changed; }
+    raster::PixelBuffer Picture() const {
+        raster::PixelBuffer buffer;
+        buffer.resize(341, 80);
+        raster::fill(buffer, {0, 0, 341, 80}, 0xf0f0f0);
+        control.Draw(buffer);
+        return buffer;
+    }
     backend::SliderRange range;
+    drawn::TrackBar control;
     std::vector<int> changes;
     int redraws = 0;
 };
@@ -97,13 +108,14 @@ TEST(DrawnTrackBar, KeysMoveAsTheSystemSliderDoes) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " from " + std::to_string(c.start));
-        SliderEvents events(c.start);
-        auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
-        slider->KeyDown(c.key);
-        EXPECT_EQ(events.range.position, c.expected);
-        EXPECT_EQ(events.changes, c.expected == c.start ? std::vector<int>{} : std::vector<int>{c.expected})
-            << "told once of a real change, never of none";
-        EXPECT_EQ(events.redraws > 0, c.expected != c.start);
+        Slider slider(c.start);
+        const raster::PixelBuffer before = slider.Picture();
+        slider.Take(slider.control.KeyDown(c.key));
+        EXPECT_EQ(slider.range.position, c.expected);
+        EXPECT_EQ(slider.changes, c.expected == c.start ? std::vector<int>{} : std::vector<int>{c.expected})
+            << "a move only where there is one";
+        EXPECT_EQ(slider.redraws > 0, c.expected != c.start);
+        EXPECT_EQ(slider.Picture().pixels != before.pixels, c.expected != c.start) << "the thumb shows the move";
     }
 }
 
@@ -121,31 +133,30 @@ TEST(DrawnTrackBar, PressesDragsAndTheWheelMoveAsTheSystemSliderDoes) {
     const int mid = (thumb.top + thumb.bottom) / 2;
     struct Case {
         PointerCase expect;
-        std::function<void(backend::TrackBar&)> act;
+        std::function<void(Slider&)> act;
     };
     const std::vector<Case> cases = {
-        {{"press right of the thumb pages up the range", {152}, 152}, [&](auto& s) { s.PointerDown(thumb.right + 20, mid), s.PointerUp(thumb.right + 20, mid); }},
-        {{"press left of the thumb pages down", {148}, 148}, [&](auto& s) { s.PointerDown(thumb.left - 1, mid), s.PointerUp(thumb.left - 1, mid); }},
-        {{"press in the ticks below does nothing", {}, 150}, [&](auto& s) { s.PointerDown(thumb.right + 20, g.tick_top + 1); }},
-        {{"press beyond the channel's end does nothing", {}, 150}, [&](auto& s) { s.PointerDown(g.channel.right + 1, mid); }},
-        {{"drag to the channel's far left", {10}, 10}, [&](auto& s) { s.PointerDown(g.TickX(150), mid), s.PointerMoved(g.channel.left, mid), s.PointerUp(g.channel.left, mid); }},
-        {{"drag past the right end", {255}, 255}, [&](auto& s) { s.PointerDown(g.TickX(150), mid), s.PointerMoved(1000, 0), s.PointerUp(1000, 0); }},
-        {{"drag follows the pointer", {160, 155}, 155}, [&](auto& s) { s.PointerDown(g.TickX(150), mid), s.PointerMoved(g.TickX(160), mid), s.PointerMoved(g.TickX(155), 200), s.PointerUp(g.TickX(155), 200); }},
-        {{"drag keeps where the thumb was taken", {151}, 151}, [&](auto& s) { s.PointerDown(thumb.left, mid), s.PointerMoved(thumb.left, mid), s.PointerMoved(g.TickX(151) - (g.TickX(150) - thumb.left), mid), s.PointerUp(0, 0); }},
-        {{"press on the thumb alone changes nothing", {}, 150}, [&](auto& s) { s.PointerDown(g.TickX(150), mid), s.PointerUp(g.TickX(150), mid); }},
-        {{"moves without a press do nothing", {}, 150}, [&](auto& s) { s.PointerMoved(g.channel.left, mid), s.PointerUp(g.channel.left, mid); }},
-        {{"wheel towards the user goes up the range", {151}, 151}, [&](auto& s) { s.Wheel(-1); }},
-        {{"wheel away from the user goes down", {149}, 149}, [&](auto& s) { s.Wheel(1); }},
-        {{"three notches at once", {147}, 147}, [&](auto& s) { s.Wheel(3); }},
-        {{"the wheel stops at the ends", {255}, 255}, [&](auto& s) { s.Wheel(-1000), s.Wheel(-1); }},
+        {{"press right of the thumb pages up the range", {152}, 152}, [&](auto& s) { s.Take(s.control.PointerDown(thumb.right + 20, mid)), s.Take(s.control.PointerUp()); }},
+        {{"press left of the thumb pages down", {148}, 148}, [&](auto& s) { s.Take(s.control.PointerDown(thumb.left - 1, mid)), s.Take(s.control.PointerUp()); }},
+        {{"press in the ticks below does nothing", {}, 150}, [&](auto& s) { s.Take(s.control.PointerDown(thumb.right + 20, g.tick_top + 1)); }},
+        {{"press beyond the channel's end does nothing", {}, 150}, [&](auto& s) { s.Take(s.control.PointerDown(g.channel.right + 1, mid)); }},
+        {{"drag to the channel's far left", {10}, 10}, [&](auto& s) { s.Take(s.control.PointerDown(g.TickX(150), mid)), s.Take(s.control.PointerMoved(g.channel.left)), s.Take(s.control.PointerUp()); }},
+        {{"drag past the right end", {255}, 255}, [&](auto& s) { s.Take(s.control.PointerDown(g.TickX(150), mid)), s.Take(s.control.PointerMoved(1000)), s.Take(s.control.PointerUp()); }},
+        {{"drag follows the pointer", {160, 155}, 155}, [&](auto& s) { s.Take(s.control.PointerDown(g.TickX(150), mid)), s.Take(s.control.PointerMoved(g.TickX(160))), s.Take(s.control.PointerMoved(g.TickX(155))), s.Take(s.control.PointerUp()); }},
+        {{"drag keeps where the thumb was taken", {151}, 151}, [&](auto& s) { s.Take(s.control.PointerDown(thumb.left, mid)), s.Take(s.control.PointerMoved(thumb.left)), s.Take(s.control.PointerMoved(g.TickX(151) - (g.TickX(150) - thumb.left))), s.Take(s.control.PointerUp()); }},
+        {{"press on the thumb alone changes nothing", {}, 150}, [&](auto& s) { s.Take(s.control.PointerDown(g.TickX(150), mid)), s.Take(s.control.PointerUp()); }},
+        {{"moves without a press do nothing", {}, 150}, [&](auto& s) { s.Take(s.control.PointerMoved(g.channel.left)), s.Take(s.control.PointerUp()); }},
+        {{"wheel towards the user goes up the range", {151}, 151}, [&](auto& s) { s.Take(s.control.Wheel(-1)); }},
+        {{"wheel away from the user goes down", {149}, 149}, [&](auto& s) { s.Take(s.control.Wheel(1)); }},
+        {{"three notches at once", {147}, 147}, [&](auto& s) { s.Take(s.control.Wheel(3)); }},
+        {{"the wheel stops at the ends", {255}, 255}, [&](auto& s) { s.Take(s.control.Wheel(-1000)), s.Take(s.control.Wheel(-1)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expect.what);
-        SliderEvents events;
-        auto slider = drawn::CreateTrackBar(kSliderBounds, settings, events);
-        c.act(*slider);
-        EXPECT_EQ(events.range.position, c.expect.expected);
-        EXPECT_EQ(events.changes, c.expect.changes);
+        Slider slider(150, settings);
+        c.act(slider);
+        EXPECT_EQ(slider.range.position, c.expect.expected);
+        EXPECT_EQ(slider.changes, c.expect.changes);
     }
 }
 
@@ -157,82 +168,84 @@ struct LookStep {
 };
 
 // Each step is drawn before and after: the control looks different exactly when the step
-// should show, and it asks the form to compose it again exactly then.
-template <class Look, class Events>
-void ExpectRedrawsExactlyWhenTheLookChanges(const std::vector<LookStep>& steps, const Look& look, const Events& events) {
+// should show.
+template <class Look> void ExpectTheLookChangesExactlyWhenItShould(const std::vector<LookStep>& steps, const Look& look) {
     for (const LookStep& step : steps) {
         SCOPED_TRACE(step.what);
         const auto before = look();
-        const int asked = events.redraws;
         step.act();
         EXPECT_EQ(look() != before, step.visible);
-        EXPECT_EQ(events.redraws > asked, step.visible) << "a redraw is asked for when, and only when, it shows";
     }
 }
 
-TEST(DrawnTrackBar, ProgrammaticChangesNeverNotifyAndAskForARedrawWhenTheyShow) {
-    SliderEvents events;
-    auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
-    // The component changes its range, then tells the control.
-    const auto component_sets = [&](backend::SliderRange range) {
-        events.range = range;
-        slider->RangeChanged();
-    };
-    const auto look = [&] {
-        raster::PixelBuffer buffer;
-        buffer.resize(341, 80);
-        raster::fill(buffer, {0, 0, 341, 80}, 0xf0f0f0);
-        slider->Draw(buffer);
-        return buffer.pixels;
-    };
+// The same, for calls that say whether the look changed: each says so exactly when it shows,
+// so that the component asks for a composition then and only then.
+template <class Look, class Component>
+void ExpectRedrawsExactlyWhenTheLookChanges(const std::vector<LookStep>& steps, const Look& look,
+                                            const Component& component) {
+    for (const LookStep& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto before = look();
+        const int asked = component.redraws;
+        step.act();
+        EXPECT_EQ(look() != before, step.visible);
+        EXPECT_EQ(component.redraws > asked, step.visible) << "a redraw is asked for when, and only when, it shows";
+    }
+}
+
+// The slider draws its component's range as it is now: the program's changes need no word
+// to the control, and are never the user's moves.
+TEST(DrawnTrackBar, FollowsTheComponentsRangeAndAsksForARedrawWhenItsOwnLookChanges) {
+    Slider slider;
+    const auto look = [&] { return slider.Picture().pixels; };
+    ExpectTheLookChangesExactlyWhenItShould(
+        {
+            {"a new position", [&] { slider.range = {10, 255, 200}; }, true},
+            {"the end", [&] { slider.range = {10, 255, 255}; }, true},
+            {"a range that moves the thumb", [&] { slider.range = {10, 100, 100}; }, true},
+            {"a range with more positions", [&] { slider.range = {5, 100, 100}; }, true},
+            {"the same range", [&] { slider.range = {5, 100, 100}; }, false},
+        },
+        look);
     ExpectRedrawsExactlyWhenTheLookChanges(
         {
-            {"a new position", [&] { component_sets({10, 255, 200}); }, true},
-            {"the end", [&] { component_sets({10, 255, 255}); }, true},
-            {"a range that moves the thumb", [&] { component_sets({10, 100, 100}); }, true},
-            {"a longer thumb", [&] { slider->SetThumbLength(24); }, true},
-            {"the same thumb", [&] { slider->SetThumbLength(24); }, false},
-            {"the same bounds", [&] { slider->SetBounds(kSliderBounds); }, false},
-            {"the focus", [&] { slider->SetFocused(true); }, true},
-            {"the focus it has", [&] { slider->SetFocused(true); }, false},
+            {"a longer thumb", [&] { slider.Redraw(slider.control.SetThumbLength(24)); }, true},
+            {"the same thumb", [&] { slider.Redraw(slider.control.SetThumbLength(24)); }, false},
+            {"the focus", [&] { slider.Redraw(slider.control.SetFocused(true)); }, true},
+            {"the focus it has", [&] { slider.Redraw(slider.control.SetFocused(true)); }, false},
+            {"the thumb taken", [&] { slider.Take(slider.control.PointerDown(LayoutTrackBar(kSliderBounds, 5, 100, 24, true).TickX(100), 45)); }, true},
+            {"and let go", [&] { slider.Take(slider.control.PointerUp()); }, true},
+            {"let go again", [&] { slider.Take(slider.control.PointerUp()); }, false},
+            {"a key that moves nothing", [&] { slider.Take(slider.control.KeyDown(vcl::VK_END)); }, false},
+            {"a key that moves it", [&] { slider.Take(slider.control.KeyDown(vcl::VK_HOME)); }, true},
         },
-        look, events);
-    EXPECT_TRUE(events.changes.empty()) << "only the user's moves are told";
+        look, slider);
+    EXPECT_EQ(slider.changes, std::vector<int>{5}) << "only the user's moves are taken";
 }
 
 // The user's moves start from the component's range and position as they are now, however
 // the program changed them since the control was made.
 TEST(DrawnTrackBar, TheUsersMovesStartFromTheComponentsRangeAsItIsNow) {
-    SliderEvents events;
-    auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
-    events.range = {10, 100, 60};
-    slider->RangeChanged();
-    slider->KeyDown(vcl::VK_RIGHT);
-    slider->KeyDown(vcl::VK_END);
-    slider->KeyDown(vcl::VK_NEXT);
-    EXPECT_EQ(events.changes, (std::vector<int>{61, 100})) << "the new maximum is the end";
+    Slider slider;
+    slider.range = {10, 100, 60};
+    slider.Take(slider.control.KeyDown(vcl::VK_RIGHT));
+    slider.Take(slider.control.KeyDown(vcl::VK_END));
+    slider.Take(slider.control.KeyDown(vcl::VK_NEXT));
+    EXPECT_EQ(slider.changes, (std::vector<int>{61, 100})) << "the new maximum is the end";
     const TrackBarGeometry narrow = PanelGeometry(10, 100);
     const raster::Rect thumb = narrow.Thumb(100);
     const int mid = (thumb.top + thumb.bottom) / 2;
-    slider->PointerDown(narrow.TickX(100), mid);
-    slider->PointerMoved(narrow.TickX(40), mid);
-    slider->PointerUp(narrow.TickX(40), mid);
-    EXPECT_EQ(events.range.position, 40) << "the thumb is taken where the new range puts it";
+    slider.Take(slider.control.PointerDown(narrow.TickX(100), mid));
+    slider.Take(slider.control.PointerMoved(narrow.TickX(40)));
+    slider.Take(slider.control.PointerUp());
+    EXPECT_EQ(slider.range.position, 40) << "the thumb is taken where the new range puts it";
 }
 
 // Draws only inside its bounds, and shows the focus.
 TEST(DrawnTrackBar, DrawsInsideItsBoundsAndMarksTheFocus) {
-    SliderEvents events;
-    auto slider = drawn::CreateTrackBar(kSliderBounds, PanelSettings(), events);
+    Slider slider;
     constexpr std::uint32_t kFace = 0xf0f0f0;
-    const auto paint = [&] {
-        raster::PixelBuffer buffer;
-        buffer.resize(341, 80);
-        raster::fill(buffer, {0, 0, 341, 80}, kFace);
-        slider->Draw(buffer);
-        return buffer;
-    };
-    const raster::PixelBuffer plain = paint();
+    const raster::PixelBuffer plain = slider.Picture();
     const auto at = [](const raster::PixelBuffer& b, int x, int y) { return b.pixels[std::size_t(y) * 341 + x]; };
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 341; ++x)
@@ -245,8 +258,8 @@ TEST(DrawnTrackBar, DrawsInsideItsBoundsAndMarksTheFocus) {
     EXPECT_NE(at(plain, g.TickX(10), g.tick_top), kFace) << "a tick";
     EXPECT_EQ(at(plain, 0, 36), kFace) << "no focus mark";
 
-    slider->SetFocused(true);
-    const raster::PixelBuffer focused = paint();
+    slider.control.SetFocused(true);
+    const raster::PixelBuffer focused = slider.Picture();
     EXPECT_NE(at(focused, 0, 36), kFace) << "a focus mark in the corner";
     EXPECT_EQ(at(focused, 0, 35), kFace);
 }
@@ -272,28 +285,18 @@ struct FakeText : drawn::TextService {
     std::vector<Drawn> drawn;
 };
 
-// The label's component: it holds the text.
-struct LabelComponent : backend::LabelEvents {
-    const std::string& Text() const override { return text; }
-    void NeedsRedraw() override { ++redraws; }
-    std::string text;
-    int redraws = 0;
-};
-
 TEST(DrawnLabel, OneLineAlignedAtTheTopOfItsAreaOnItsBackColour) {
     const backend::Bounds bounds{0, 0, 341, 36};
     const backend::FontSpec font{"Tahoma", -21, true};
     for (auto [alignment, x] : {std::pair{backend::TextAlignment::Center, (341 - 70) / 2},
                                 {backend::TextAlignment::Left, 0}, {backend::TextAlignment::Right, 341 - 70}}) {
         FakeText text;
-        LabelComponent events;
-        events.text = "960/540 px";
-        auto label = drawn::CreateLabel(bounds, alignment, events, text);
-        label->SetLook(font, 0x000000, 0xf0f0f0);
+        drawn::Label label(bounds, alignment, text);
+        label.SetLook(font, 0x000000, 0xf0f0f0);
         raster::PixelBuffer buffer;
         buffer.resize(341, 65);
         raster::fill(buffer, {0, 0, 341, 65}, 0x123456);
-        label->Draw(buffer);
+        label.Draw(buffer, "960/540 px");
         ASSERT_EQ(text.drawn.size(), 1u);
         EXPECT_EQ(text.drawn[0].text, "960/540 px");
         EXPECT_EQ(text.drawn[0].x, x);
@@ -307,10 +310,13 @@ TEST(DrawnLabel, OneLineAlignedAtTheTopOfItsAreaOnItsBackColour) {
     }
 }
 
-TEST(DrawnLabel, AsksForARedrawWhenAChangeShows) {
+TEST(DrawnLabel, AsksForARedrawWhenItsLookChangesAndShowsEachTextAndArea) {
     FakeText text;
-    LabelComponent events;
-    auto label = drawn::CreateLabel({0, 0, 100, 20}, backend::TextAlignment::Center, events, text);
+    drawn::Label label({0, 0, 100, 20}, backend::TextAlignment::Center, text);
+    std::string caption;  // the component's
+    struct {
+        int redraws = 0;
+    } component;
     const backend::FontSpec font{"Tahoma", -11};
     // What the label puts on the screen: the text it draws where, and the pixels around it.
     const auto look = [&] {
@@ -318,7 +324,7 @@ TEST(DrawnLabel, AsksForARedrawWhenAChangeShows) {
         raster::PixelBuffer buffer;
         buffer.resize(120, 30);
         raster::fill(buffer, {0, 0, 120, 30}, 0x123456);
-        label->Draw(buffer);
+        label.Draw(buffer, caption);
         std::string seen;
         for (const FakeText::Drawn& d : text.drawn)
             seen += d.text + "@" + std::to_string(d.x) + "," + std::to_string(d.baseline) + " in " +
@@ -326,22 +332,25 @@ TEST(DrawnLabel, AsksForARedrawWhenAChangeShows) {
                     std::to_string(d.rgb) + " height " + std::to_string(d.height) + ";";
         return std::pair(seen, buffer.pixels);
     };
-    // The component changes its text, then tells the control.
-    const auto component_sets = [&](const char* text) {
-        events.text = text;
-        label->TextChanged();
+    const auto set_look = [&](const backend::FontSpec& f, std::uint32_t back) {
+        component.redraws += label.SetLook(f, 0, back);
     };
+    ExpectTheLookChangesExactlyWhenItShould(
+        {
+            {"a text", [&] { caption = "a"; }, true},
+            {"the same bounds", [&] { label.SetBounds({0, 0, 100, 20}); }, false},
+            {"a taller area", [&] { label.SetBounds({0, 0, 100, 21}); }, true},
+        },
+        look);
     ExpectRedrawsExactlyWhenTheLookChanges(
         {
-            {"a text", [&] { component_sets("a"); }, true},
-            {"a look", [&] { label->SetLook(font, 0, 0xf0f0f0); }, true},
-            {"the same look", [&] { label->SetLook(font, 0, 0xf0f0f0); }, false},
-            {"the same bounds", [&] { label->SetBounds({0, 0, 100, 20}); }, false},
-            {"a larger font", [&] { label->SetLook({"Tahoma", -12}, 0, 0xf0f0f0); }, true},
-            {"another text", [&] { component_sets("b"); }, true},
-            {"a taller area", [&] { label->SetBounds({0, 0, 100, 21}); }, true},
+            {"a look", [&] { set_look(font, 0xf0f0f0); }, true},
+            {"the same look", [&] { set_look(font, 0xf0f0f0); }, false},
+            {"the same look in another alpha byte", [&] { set_look(font, 0xfff0f0f0); }, false},
+            {"a larger font", [&] { set_look({"Tahoma", -12}, 0xf0f0f0); }, true},
+            {"another back colour", [&] { set_look({"Tahoma", -12}, 0xf0f0f1); }, true},
         },
-        look, events);
+        look, component);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace orv::fake {
@@ -199,6 +200,44 @@ void FakeTrackBar::UserMoves(int position) {
     events.PositionChanged(range.position);
 }
 
+drawn::TextMetrics FakeText::Measure(const backend::FontSpec& font, std::string_view utf8) {
+    const int height = std::abs(font.height);
+    return {int(utf8.size()) * 7, height, height / 4};
+}
+
+void FakeText::Draw(const raster::Surface&, const raster::Rect& clip, const backend::FontSpec& font,
+                    std::string_view utf8, int x, int baseline, std::uint32_t rgb) {
+    if (!fault.empty()) throw backend::Error(fault);
+    drawn.push_back({std::string(utf8), clip, x, baseline, rgb, font});
+}
+
+namespace {
+
+struct FakeControls final : backend::NativeControls {
+    std::unique_ptr<backend::Label> CreateLabel(backend::Window& parent, const backend::Bounds& bounds,
+                                                backend::TextAlignment, backend::LabelEvents& events) override {
+        auto label = std::make_unique<FakeLabel>(events);
+        label->bounds = bounds;
+        static_cast<FakeWindow&>(parent).children.push_back(label.get());
+        return label;
+    }
+    std::unique_ptr<backend::TrackBar> CreateTrackBar(backend::Window& parent, const backend::Bounds& bounds,
+                                                      const backend::TrackBarSettings& settings,
+                                                      backend::TrackBarEvents& events) override {
+        auto bar = std::make_unique<FakeTrackBar>(settings, events);
+        bar->bounds = bounds;
+        static_cast<FakeWindow&>(parent).children.push_back(bar.get());
+        return bar;
+    }
+};
+
+}  // namespace
+
+backend::NativeControls& NativeControls() {
+    static FakeControls controls;
+    return controls;
+}
+
 }  // namespace orv::fake
 
 namespace orv::backend {
@@ -218,27 +257,12 @@ std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds&
     return std::make_unique<fake::FakeWindow>(style, outer, events);
 }
 
-drawn::TextService* TextForDrawing() { return nullptr; }
+drawn::TextService* TextForDrawing() { return desktop().traits.native_controls ? nullptr : &desktop().text; }
 
 void OuterSizeForContent(const WindowStyle& style, int, int& width, int& height) {
     int fw = 0, fh = 0;
     fake::FrameOf(style, fw, fh);
     width += fw, height += fh;
-}
-
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment, LabelEvents& events) {
-    auto label = std::make_unique<fake::FakeLabel>(events);
-    label->bounds = bounds;
-    static_cast<fake::FakeWindow&>(parent).children.push_back(label.get());
-    return label;
-}
-
-std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
-                                         TrackBarEvents& events) {
-    auto bar = std::make_unique<fake::FakeTrackBar>(settings, events);
-    bar->bounds = bounds;
-    static_cast<fake::FakeWindow&>(parent).children.push_back(bar.get());
-    return bar;
 }
 
 void RunMessageLoop(const std::function<void()>& after_each_event) {

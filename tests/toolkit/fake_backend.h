@@ -2,7 +2,9 @@
 // windows keep their bounds, captions and opacity and report size changes back, at once
 // as Win32 does or, with late_reports, only when the test delivers them, as an X server
 // does; tests play the user by calling the events directly, in the session the message
-// loop runs. Every test starts on a desktop of its own, as the fake is before any test.
+// loop runs. Its controls are native ones, as on Win32, or, where a test takes them away
+// (WithoutNativeControls, as on X11), the toolkit draws them with the fake's text. Every
+// test starts on a desktop of its own, as the fake is before any test.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "drawn/text_service.h"
 
 namespace orv::backend {
 // "left,top widthxheight" in the tests' messages.
@@ -25,6 +28,27 @@ namespace orv::fake {
 struct FakeWindow;
 struct FakeTrackBar;
 
+// The fake's native label and slider (FakeLabel, FakeTrackBar).
+backend::NativeControls& NativeControls();
+
+// Text 7 pixels a character, as high above the baseline as the font's height and a
+// quarter of that below, that paints nothing and records what it was asked to draw, in
+// order; or fails as FreeType can, where `fault` is set.
+struct FakeText : drawn::TextService {
+    struct Drawn {
+        std::string text;
+        raster::Rect clip;
+        int x = 0, baseline = 0;
+        std::uint32_t rgb = 0;
+        backend::FontSpec font;
+    };
+    drawn::TextMetrics Measure(const backend::FontSpec& font, std::string_view utf8) override;
+    void Draw(const raster::Surface& target, const raster::Rect& clip, const backend::FontSpec& font,
+              std::string_view utf8, int x, int baseline, std::uint32_t rgb) override;
+    std::vector<Drawn> drawn;
+    std::string fault;
+};
+
 struct Desktop {
     int screen_width = 1920, screen_height = 1080;
     backend::Bounds work_area{0, 0, 1920, 1040};
@@ -33,8 +57,11 @@ struct Desktop {
     // none by default, as on Windows 7 and under Wine.
     backend::FrameInsets sizeable_borders, dialog_borders;
     // Win32's model by default: an application window with the taskbar entry, frames known
-    // at once.
-    backend::WindowSystemTraits traits;
+    // at once, native controls.
+    backend::WindowSystemTraits traits{.native_controls = &NativeControls()};
+    // The text the toolkit draws with, where the window system has no controls of its own
+    // (TextForDrawing); none otherwise, as on Win32.
+    FakeText text;
     // Bounds asked for are reported only when the test delivers them, one report for each
     // request in order as an X server sends them, after the window manager (`manage`, when
     // set) has had its say about them.
@@ -64,6 +91,8 @@ struct Desktop {
 
     FakeWindow* Find(const std::string& class_name) const;
     void DeliverReports();  // every window's, each request's in turn
+    // X11's model for controls: none of the window system's own, the toolkit draws them.
+    void WithoutNativeControls() { traits.native_controls = nullptr; }
 };
 
 Desktop& desktop();
@@ -131,25 +160,15 @@ private:
     std::uint32_t time_ = 0;
 };
 
-// The controls are native ones, as on Win32: each takes its component's text or range when
-// made and when told of a change, and holds it as the window system would.
+// The native controls, as on Win32: each takes its component's text or range when made and
+// when told of a change, and holds it as the window system would; the window system gives
+// them their input, which the form never routes to them.
 struct FakeTrackBar : backend::TrackBar {
     FakeTrackBar(const backend::TrackBarSettings& s, backend::TrackBarEvents& e);
     ~FakeTrackBar() override;
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
     void RangeChanged() override;
     void SetThumbLength(int length) override { settings.thumb_length = length; }
-    // What the form routed to the control, in order ("down 10,40", "key 39", "focus 1").
-    void PointerDown(int x, int y) override { Record("down", x, y); }
-    void PointerUp(int x, int y) override { Record("up", x, y); }
-    void PointerMoved(int x, int y) override { Record("move", x, y); }
-    void Wheel(int notches) override { input.push_back("wheel " + std::to_string(notches)); }
-    void KeyDown(std::uint16_t key) override { input.push_back("key " + std::to_string(key)); }
-    void SetFocused(bool focused) override { input.push_back("focus " + std::to_string(int(focused))); }
-    void Record(const char* what, int x, int y) {
-        input.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
-    }
-    std::vector<std::string> input;
     // The user drags the thumb or presses a key: the control clamps, then notifies.
     void UserMoves(int position);
 
@@ -165,17 +184,11 @@ struct FakeLabel : backend::Label {
     void SetBounds(const backend::Bounds& b) override { bounds = b; }
     void TextChanged() override { text = events.Text(), ++text_changes; }
     void SetLook(const backend::FontSpec& f, std::uint32_t, std::uint32_t) override { font = f; }
-    // What drawing the label into its form's picture does, where a test says (a drawn
-    // label's text service, failing, say); nothing otherwise, as a native label.
-    void Draw(const raster::Surface& target) override {
-        if (draw) draw(target);
-    }
     backend::LabelEvents& events;
     backend::Bounds bounds;
     std::string text;  // as the control shows it
     int text_changes = 0;
     backend::FontSpec font;
-    std::function<void(const raster::Surface&)> draw;
 };
 
 // Frame sizes of the fake system, the same at every density: outer = client + frame.

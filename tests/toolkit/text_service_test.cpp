@@ -57,15 +57,10 @@ TEST(FontconfigText, CapitalsOfABoldMinus21FontAreAbout15PixelsHigh) {
 
 // The box of the readout as the panel's label draws it, in the panel's client area.
 raster::Rect ReadoutInThePanelsLabel(drawn::TextService& text) {
-    struct : backend::LabelEvents {
-        const std::string& Text() const override { return readout; }
-        void NeedsRedraw() override {}
-        std::string readout = "960/540 px";
-    } component;
-    auto label = drawn::CreateLabel({0, 0, 341, 36}, backend::TextAlignment::Center, component, text);
-    label->SetLook(kReadout, 0x000000, kFace);
+    drawn::Label label({0, 0, 341, 36}, backend::TextAlignment::Center, text);
+    label.SetLook(kReadout, 0x000000, kFace);
     raster::PixelBuffer b = Blank(341, 65);
-    label->Draw(b);
+    label.Draw(b, "960/540 px");
     return DarkBox(b);
 }
 

@@ -10,6 +10,7 @@
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "drawn/drawn_controls.h"
 #include "formdef/form_definition.h"
 #include "Forms.h"
 #include "fake_backend.h"
@@ -190,10 +191,12 @@ TEST(HandlerFaults, AnExceptionEscapingOnCreateIsReportedAndTheFormIsMadeAllTheS
     EXPECT_EQ(form->resizes, 1) << "the form goes on";
 }
 
-// A control that fails to draw (a label whose text cannot be rendered) is reported once per
-// composition; the face colour and the controls after it are drawn, and the buffer is
-// blitted, so the window system's paint is answered.
+// A control that fails to draw (a drawn label whose text cannot be rendered) is reported
+// once per composition; the face colour and the controls after it are drawn, and the buffer
+// is blitted, so the window system's paint is answered.
 TEST(HandlerFaults, AControlThatFailsToDrawIsReportedAndTheRestOfTheFormIsShown) {
+    desktop().WithoutNativeControls();
+    desktop().text.fault = "FreeType cannot render the glyph U+0041";
     const orv::test::Bytes red = orv::test::simple_png(2, 2, 8, 2, {0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0});
     const std::string label = "  object Label1: TLabel\n    Left = 150\n    Top = 0\n    Width = 50\n    Height = 20\n"
                               "    Caption = 'Label1'\n  end\n";
@@ -201,8 +204,6 @@ TEST(HandlerFaults, AControlThatFailsToDrawIsReportedAndTheRestOfTheFormIsShown)
                                  "  object Image1: TImage", label + "  object Image1: TImage"));
     orv::fake::FakeWindow* window = desktop().Find("TTestForm");
     ASSERT_NE(form->Label1, nullptr);
-    auto& native = static_cast<orv::fake::FakeLabel&>(*window->children.at(0));
-    native.draw = [](const orv::raster::Surface&) { throw orv::backend::Error("FreeType cannot render the glyph U+0041"); };
     orv::raster::PixelBuffer painted;
     EXPECT_EQ(ReportedDuring([&] { painted = window->Paint(); }),
               (std::vector<std::string>{"FreeType cannot render the glyph U+0041"}));
@@ -210,8 +211,13 @@ TEST(HandlerFaults, AControlThatFailsToDrawIsReportedAndTheRestOfTheFormIsShown)
     EXPECT_EQ(painted.pixels[50 * 200 + 50], 0xff0000u) << "the picture, drawn after the label";
     EXPECT_EQ(painted.pixels[50 * 200 + 150], 0xf0f0f0u) << "the face colour";
     EXPECT_TRUE(ReportedDuring([&] { window->Paint(); }).empty()) << "an unchanged form is only blitted again";
-    native.events.NeedsRedraw();  // as a drawn label does when its look changes
+    form->Label1->Caption = "Label2";
     EXPECT_EQ(ReportedDuring([&] { window->Paint(); }).size(), 1u) << "drawn, and reported, again once it changed";
+    desktop().text.fault.clear();
+    form->Label1->Caption = "Label3";
+    window->Paint();
+    ASSERT_EQ(desktop().text.drawn.size(), 1u);
+    EXPECT_EQ(desktop().text.drawn[0].text, "Label3") << "the label draws again once its text can be";
 }
 
 TEST(FormBehaviour, KeyPreviewDecidesWhetherChildKeysReachTheForm) {
@@ -327,6 +333,78 @@ TEST(Controls, TheSlidersControlFollowsTheProgramAndTheUserMovesTheComponent) {
     control.UserMoves(99);
     EXPECT_EQ(slider.Position, 50);
     EXPECT_EQ(form->changes, (std::vector<int>{30, 50}));
+}
+
+// Where the window system has no controls of its own, the label is drawn into the form's
+// picture from the caption it holds: with the form's font, centred as asked, inside its
+// area; composed again when the caption changes, and only then.
+TEST(Controls, WithoutNativeControlsTheLabelDrawsItsCaptionWhenItChanges) {
+    desktop().WithoutNativeControls();
+    auto form = MakeControlsForm();
+    orv::fake::FakeWindow& window = *desktop().Find("TControlsForm");
+    EXPECT_TRUE(window.children.empty()) << "no native control was made";
+    const std::vector<orv::fake::FakeText::Drawn>& drawn = desktop().text.drawn;
+    window.Paint();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].text, "first");
+    EXPECT_EQ(drawn[0].x, 0) << "aligned left, as the definition leaves it";
+    EXPECT_EQ(drawn[0].baseline, 11) << "the text cell at the top";
+    EXPECT_EQ(drawn[0].clip, (orv::raster::Rect{0, 0, 200, 20}));
+    EXPECT_EQ(drawn[0].font.name, "Tahoma");
+    EXPECT_EQ(drawn[0].font.height, -11) << "the form's font";
+    form->Label1->Caption = "second";
+    window.Paint();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].text, "second");
+    form->Label1->Caption = "second";
+    window.Paint();
+    EXPECT_EQ(drawn.size(), 2u) << "the same caption again is no change: the picture is only blitted";
+    form->Label1->Width = 150;
+    window.Paint();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[2].clip, (orv::raster::Rect{0, 0, 150, 20})) << "drawn again in its new area";
+}
+
+// Where the window system has no controls of its own, the slider is drawn from the range
+// its component holds and takes the form's input: the program's changes show without
+// OnChange, the user's keys, presses and wheel move the component and run OnChange.
+TEST(Controls, WithoutNativeControlsTheSliderShowsTheComponentsRangeAndTakesTheUsersInput) {
+    desktop().WithoutNativeControls();
+    auto form = MakeControlsForm();
+    TTrackBar& slider = *form->TrackBar1;
+    orv::fake::FakeWindow& window = *desktop().Find("TControlsForm");
+    EXPECT_TRUE(desktop().track_bars.empty()) << "no native control was made";
+    constexpr std::uint32_t kThumb = 0x007ad9;
+    // Whether the painted thumb stands at `position` of the slider's range now.
+    const auto thumb_at = [&](int position) {
+        const orv::drawn::TrackBarGeometry g = orv::drawn::LayoutTrackBar({0, 20, 200, 30}, slider.Min, slider.Max, 20, true);
+        const orv::raster::PixelBuffer p = window.Paint();
+        return p.pixels[std::size_t(g.thumb_top + 1) * 200 + std::size_t(g.TickX(position))] == kThumb;
+    };
+    EXPECT_TRUE(thumb_at(15)) << "the definition's position";
+    EXPECT_FALSE(thumb_at(18));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int position;
+        std::vector<int> changes;  // OnChange, in order, since the start
+    };
+    const Step steps[] = {
+        {"the program sets a position", [&] { slider.Position = 18; }, 18, {}},
+        {"and a range", [&] { slider.Max = 30; }, 18, {}},
+        {"a key", [&] { window.PressKey(VK_RIGHT); }, 19, {19}},
+        {"a key at the end", [&] { window.PressKey(VK_END), window.PressKey(VK_END); }, 30, {19, 30}},
+        {"a press beside the thumb", [&] { window.Press(20, 30), window.Release(20, 30); }, 28, {19, 30, 28}},
+        {"the wheel", [&] { window.events.Wheel(100, 5, 3); }, 25, {19, 30, 28, 25}},
+        {"a press on the label", [&] { window.Press(20, 10), window.Release(20, 10); }, 25, {19, 30, 28, 25}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(slider.Position, step.position);
+        EXPECT_TRUE(thumb_at(step.position)) << "the thumb shows it";
+        EXPECT_EQ(form->changes, step.changes);
+    }
 }
 
 // Runs the application with a TTestForm as its main form; `user` acts while the loop runs.

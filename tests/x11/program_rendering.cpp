@@ -2,36 +2,22 @@
 #include "program_rendering.h"
 
 #include <string>
-#include <utility>
+#include <memory>
 
 #include "drawn/drawn_controls.h"
 #include "text/fontconfig_text.h"
 
 namespace orv::x11 {
 
-namespace {
-
-// A label's component with a fixed text, drawn once.
-struct FixedText : backend::LabelEvents {
-    explicit FixedText(std::string t) : text(std::move(t)) {}
-    const std::string& Text() const override { return text; }
-    void NeedsRedraw() override {}
-    std::string text;
-};
-
-}  // namespace
-
 std::vector<std::uint32_t> RenderLabel(const std::string& text, int width, int height, std::uint32_t face,
                                        int font_height) {
     const std::unique_ptr<drawn::TextService> fonts = text::CreateFontconfigTextService();
-    FixedText component(text);
-    const std::unique_ptr<backend::Label> label =
-        drawn::CreateLabel({0, 0, width, height}, backend::TextAlignment::Center, component, *fonts);
-    label->SetLook(backend::FontSpec{"Tahoma", font_height, true}, 0x000000, face);
+    drawn::Label label({0, 0, width, height}, backend::TextAlignment::Center, *fonts);
+    label.SetLook(backend::FontSpec{"Tahoma", font_height, true}, 0x000000, face);
     raster::PixelBuffer buffer;
     buffer.resize(width, height);
     raster::fill(buffer, {0, 0, width, height}, face);
-    label->Draw(buffer);
+    label.Draw(buffer, text);
     return buffer.pixels;
 }
 

@@ -35,51 +35,35 @@ bool SameFont(const backend::FontSpec& a, const backend::FontSpec& b) {
            a.underline == b.underline && a.strike_out == b.strike_out;
 }
 
+}  // namespace
+
 // ---- Label ------------------------------------------------------------------------------
 
-// Its text is its component's, read as it draws.
-class DrawnLabel final : public backend::Label {
-public:
-    DrawnLabel(const Bounds& bounds, backend::TextAlignment alignment, backend::LabelEvents& events,
-               TextService& text)
-        : bounds_(bounds), alignment_(alignment), events_(events), text_service_(text) {}
+Label::Label(const Bounds& bounds, backend::TextAlignment alignment, TextService& text)
+    : bounds_(bounds), alignment_(alignment), text_service_(text) {}
 
-    void SetBounds(const Bounds& bounds) override {
-        if (bounds == bounds_) return;
-        bounds_ = bounds;
-        events_.NeedsRedraw();
-    }
-    void TextChanged() override { events_.NeedsRedraw(); }
-    void SetLook(const backend::FontSpec& font, std::uint32_t text_rgb, std::uint32_t back_rgb) override {
-        text_rgb &= 0xffffff, back_rgb &= 0xffffff;
-        if (SameFont(font, font_) && text_rgb == text_rgb_ && back_rgb == back_rgb_) return;
-        font_ = font, text_rgb_ = text_rgb, back_rgb_ = back_rgb;
-        events_.NeedsRedraw();
-    }
+bool Label::SetLook(const backend::FontSpec& font, std::uint32_t text_rgb, std::uint32_t back_rgb) {
+    text_rgb &= 0xffffff, back_rgb &= 0xffffff;
+    if (SameFont(font, font_) && text_rgb == text_rgb_ && back_rgb == back_rgb_) return false;
+    font_ = font, text_rgb_ = text_rgb, back_rgb_ = back_rgb;
+    return true;
+}
 
-    void Draw(const raster::Surface& target) override {
-        const Rect area = intersect(bounds_.Edges(), target.clip);
-        if (area.empty()) return;
-        raster::fill(target, area, back_rgb_);
-        const std::string& text = events_.Text();
-        if (text.empty()) return;
-        const TextMetrics m = text_service_.Measure(font_, text);
-        int x = bounds_.left;
-        if (alignment_ == backend::TextAlignment::Center) x += (bounds_.width - m.width) / 2;
-        else if (alignment_ == backend::TextAlignment::Right) x += bounds_.width - m.width;
-        text_service_.Draw(target, area, font_, text, x, bounds_.top + m.ascent, text_rgb_);
-    }
-
-private:
-    Bounds bounds_;
-    backend::TextAlignment alignment_;
-    backend::LabelEvents& events_;
-    TextService& text_service_;
-    backend::FontSpec font_;
-    std::uint32_t text_rgb_ = 0x000000, back_rgb_ = 0xf0f0f0;
-};
+void Label::Draw(const raster::Surface& target, std::string_view text) const {
+    const Rect area = intersect(bounds_.Edges(), target.clip);
+    if (area.empty()) return;
+    raster::fill(target, area, back_rgb_);
+    if (text.empty()) return;
+    const TextMetrics m = text_service_.Measure(font_, text);
+    int x = bounds_.left;
+    if (alignment_ == backend::TextAlignment::Center) x += (bounds_.width - m.width) / 2;
+    else if (alignment_ == backend::TextAlignment::Right) x += bounds_.width - m.width;
+    text_service_.Draw(target, area, font_, text, x, bounds_.top + m.ascent, text_rgb_);
+}
 
 // ---- Slider -----------------------------------------------------------------------------
+
+namespace {
 
 // The tones of the Windows 10 slider.
 constexpr std::uint32_t kChannelEdge = 0xd6d6d6;
@@ -91,145 +75,110 @@ constexpr std::uint32_t kThumbPressed = 0xcccccc;
 constexpr std::uint32_t kTick = 0xc4c4c4;
 constexpr std::uint32_t kFocus = 0x000000;
 
-// Its range and position are its component's, read whenever it draws or moves; a move by
-// the user goes to the component.
-class DrawnTrackBar final : public backend::TrackBar {
-public:
-    DrawnTrackBar(const Bounds& bounds, const backend::TrackBarSettings& s, backend::TrackBarEvents& events)
-        : bounds_(bounds), settings_(s), events_(events) {}
-
-    void SetBounds(const Bounds& bounds) override {
-        if (bounds == bounds_) return;
-        bounds_ = bounds;
-        events_.NeedsRedraw();
-    }
-    void RangeChanged() override { events_.NeedsRedraw(); }
-    void SetThumbLength(int length) override {
-        if (length == settings_.thumb_length) return;
-        settings_.thumb_length = length;
-        events_.NeedsRedraw();
-    }
-
-    void KeyDown(std::uint16_t key) override {
-        const backend::SliderRange& range = events_.Range();
-        const long long p = range.position;
-        switch (key) {
-            case vcl::VK_RIGHT:
-            case vcl::VK_DOWN: UserMoves(p + settings_.line_size); break;
-            case vcl::VK_LEFT:
-            case vcl::VK_UP: UserMoves(p - settings_.line_size); break;
-            case vcl::VK_NEXT: UserMoves(p + settings_.page_size); break;
-            case vcl::VK_PRIOR: UserMoves(p - settings_.page_size); break;
-            case vcl::VK_HOME: UserMoves(range.min); break;
-            case vcl::VK_END: UserMoves(range.max); break;
-            default: break;
-        }
-    }
-
-    // On the thumb: a drag, keeping where on the thumb it was taken. In the channel's span
-    // beside the thumb: a page towards the pointer.
-    void PointerDown(int x, int y) override {
-        const TrackBarGeometry g = Geometry();
-        const int position = events_.Range().position;
-        const Rect thumb = g.Thumb(position);
-        if (y < thumb.top || y >= thumb.bottom) return;
-        if (x >= thumb.left && x < thumb.right) {
-            dragging_ = true;
-            grab_offset_ = x - g.TickX(position);
-            events_.NeedsRedraw();
-        } else if (x >= g.channel.left && x < thumb.left) {
-            UserMoves(static_cast<long long>(position) - settings_.page_size);
-        } else if (x >= thumb.right && x < g.channel.right) {
-            UserMoves(static_cast<long long>(position) + settings_.page_size);
-        }
-    }
-    void PointerMoved(int x, int) override {
-        if (dragging_) UserMoves(Geometry().PositionAt(x - grab_offset_));
-    }
-    // The drag ends where the last move left it.
-    void PointerUp(int, int) override {
-        if (!dragging_) return;
-        dragging_ = false;
-        events_.NeedsRedraw();
-    }
-    // Away from the user is down the range, a line a notch.
-    void Wheel(int notches) override {
-        UserMoves(events_.Range().position - static_cast<long long>(notches) * settings_.line_size);
-    }
-    void SetFocused(bool focused) override {
-        if (focused == focused_) return;
-        focused_ = focused;
-        events_.NeedsRedraw();
-    }
-
-    void Draw(const raster::Surface& target) override {
-        const Rect clip = intersect(bounds_.Edges(), target.clip);
-        if (clip.empty()) return;
-        const TrackBarGeometry g = Geometry();
-        const Rect& ch = g.channel;
-
-        // The channel: a one-pixel edge round its fill, and the selection in it.
-        FillClipped(target, clip, ch, kChannelEdge);
-        const Rect inside{ch.left + 1, ch.top + 1, ch.right - 1, ch.bottom - 1};
-        FillClipped(target, clip, inside, settings_.show_selection ? kChannelSelectable : kChannelFill);
-        const int sel_start = std::clamp(std::min(settings_.selection_start, settings_.selection_end), g.min, g.max);
-        const int sel_end = std::clamp(std::max(settings_.selection_start, settings_.selection_end), g.min, g.max);
-        if (settings_.show_selection && sel_start != sel_end)
-            FillClipped(target, clip, {g.TickX(sel_start), ch.top + 3, g.TickX(sel_end) + 1, ch.bottom - 3}, kSelection);
-
-        // The ticks, the ends one pixel longer.
-        for (int p : g.TickPositions(settings_.frequency)) {
-            const int x = g.TickX(p);
-            const int length = p == g.min || p == g.max ? 4 : 3;
-            FillClipped(target, clip, {x, g.tick_top, x + 1, g.tick_top + length}, kTick);
-        }
-
-        // The thumb: square above, a point below whose depth is half its width.
-        const Rect thumb = g.Thumb(events_.Range().position);
-        const int depth = thumb.width() / 2;
-        const std::uint32_t thumb_rgb = dragging_ ? kThumbPressed : kThumb;
-        FillClipped(target, clip, {thumb.left, thumb.top, thumb.right, thumb.bottom - depth}, thumb_rgb);
-        for (int row = 0; row < depth; ++row) {
-            const int y = thumb.bottom - depth + row;
-            FillClipped(target, clip, {thumb.left + row + 1, y, thumb.right - row - 1, y + 1}, thumb_rgb);
-        }
-
-        // The focus: a dotted rectangle round the whole control, as the system draws it.
-        if (focused_) {
-            const Rect r = bounds_.Edges();
-            for (int x = r.left; x < r.right; x += 2) {
-                PutPixel(target, clip, x, r.top, kFocus);
-                PutPixel(target, clip, x, r.bottom - 1, kFocus);
-            }
-            for (int y = r.top; y < r.bottom; y += 2) {
-                PutPixel(target, clip, r.left, y, kFocus);
-                PutPixel(target, clip, r.right - 1, y, kFocus);
-            }
-        }
-    }
-
-private:
-    TrackBarGeometry Geometry() const {
-        const backend::SliderRange& range = events_.Range();
-        return LayoutTrackBar(bounds_, range.min, range.max, settings_.thumb_length, settings_.show_selection);
-    }
-    // A change made by the user: clamped, then told only when it is one.
-    void UserMoves(long long position) {
-        const backend::SliderRange& range = events_.Range();
-        const int p = range.Clamped(position);
-        if (p == range.position) return;
-        events_.NeedsRedraw();
-        events_.PositionChanged(p);
-    }
-
-    Bounds bounds_;
-    backend::TrackBarSettings settings_;
-    backend::TrackBarEvents& events_;
-    bool dragging_ = false, focused_ = false;
-    int grab_offset_ = 0;
-};
-
 }  // namespace
+
+TrackBar::TrackBar(const Bounds& bounds, const backend::TrackBarSettings& settings, const backend::SliderRange& range)
+    : bounds_(bounds), settings_(settings), range_(range) {}
+
+bool TrackBar::SetThumbLength(int length) { return std::exchange(settings_.thumb_length, length) != length; }
+
+bool TrackBar::SetFocused(bool focused) { return std::exchange(focused_, focused) != focused; }
+
+SliderInput TrackBar::KeyDown(std::uint16_t key) const {
+    const long long p = range_.position;
+    switch (key) {
+        case vcl::VK_RIGHT:
+        case vcl::VK_DOWN: return MovedTo(p + settings_.line_size);
+        case vcl::VK_LEFT:
+        case vcl::VK_UP: return MovedTo(p - settings_.line_size);
+        case vcl::VK_NEXT: return MovedTo(p + settings_.page_size);
+        case vcl::VK_PRIOR: return MovedTo(p - settings_.page_size);
+        case vcl::VK_HOME: return MovedTo(range_.min);
+        case vcl::VK_END: return MovedTo(range_.max);
+        default: return Unmoved(false);
+    }
+}
+
+SliderInput TrackBar::PointerDown(int x, int y) {
+    const TrackBarGeometry g = Geometry();
+    const int position = range_.position;
+    const Rect thumb = g.Thumb(position);
+    if (y < thumb.top || y >= thumb.bottom) return Unmoved(false);
+    if (x >= thumb.left && x < thumb.right) {
+        dragging_ = true;
+        grab_offset_ = x - g.TickX(position);
+        return Unmoved(true);
+    }
+    if (x >= g.channel.left && x < thumb.left) return MovedTo(static_cast<long long>(position) - settings_.page_size);
+    if (x >= thumb.right && x < g.channel.right) return MovedTo(static_cast<long long>(position) + settings_.page_size);
+    return Unmoved(false);
+}
+
+SliderInput TrackBar::PointerMoved(int x) const {
+    return dragging_ ? MovedTo(Geometry().PositionAt(x - grab_offset_)) : Unmoved(false);
+}
+
+SliderInput TrackBar::PointerUp() { return Unmoved(std::exchange(dragging_, false)); }
+
+SliderInput TrackBar::Wheel(int notches) const {
+    return MovedTo(range_.position - static_cast<long long>(notches) * settings_.line_size);
+}
+
+void TrackBar::Draw(const raster::Surface& target) const {
+    const Rect clip = intersect(bounds_.Edges(), target.clip);
+    if (clip.empty()) return;
+    const TrackBarGeometry g = Geometry();
+    const Rect& ch = g.channel;
+
+    // The channel: a one-pixel edge round its fill, and the selection in it.
+    FillClipped(target, clip, ch, kChannelEdge);
+    const Rect inside{ch.left + 1, ch.top + 1, ch.right - 1, ch.bottom - 1};
+    FillClipped(target, clip, inside, settings_.show_selection ? kChannelSelectable : kChannelFill);
+    const int sel_start = std::clamp(std::min(settings_.selection_start, settings_.selection_end), g.min, g.max);
+    const int sel_end = std::clamp(std::max(settings_.selection_start, settings_.selection_end), g.min, g.max);
+    if (settings_.show_selection && sel_start != sel_end)
+        FillClipped(target, clip, {g.TickX(sel_start), ch.top + 3, g.TickX(sel_end) + 1, ch.bottom - 3}, kSelection);
+
+    // The ticks, the ends one pixel longer.
+    for (int p : g.TickPositions(settings_.frequency)) {
+        const int x = g.TickX(p);
+        const int length = p == g.min || p == g.max ? 4 : 3;
+        FillClipped(target, clip, {x, g.tick_top, x + 1, g.tick_top + length}, kTick);
+    }
+
+    // The thumb: square above, a point below whose depth is half its width.
+    const Rect thumb = g.Thumb(range_.position);
+    const int depth = thumb.width() / 2;
+    const std::uint32_t thumb_rgb = dragging_ ? kThumbPressed : kThumb;
+    FillClipped(target, clip, {thumb.left, thumb.top, thumb.right, thumb.bottom - depth}, thumb_rgb);
+    for (int row = 0; row < depth; ++row) {
+        const int y = thumb.bottom - depth + row;
+        FillClipped(target, clip, {thumb.left + row + 1, y, thumb.right - row - 1, y + 1}, thumb_rgb);
+    }
+
+    // The focus: a dotted rectangle round the whole control, as the system draws it.
+    if (focused_) {
+        const Rect r = bounds_.Edges();
+        for (int x = r.left; x < r.right; x += 2) {
+            PutPixel(target, clip, x, r.top, kFocus);
+            PutPixel(target, clip, x, r.bottom - 1, kFocus);
+        }
+        for (int y = r.top; y < r.bottom; y += 2) {
+            PutPixel(target, clip, r.left, y, kFocus);
+            PutPixel(target, clip, r.right - 1, y, kFocus);
+        }
+    }
+}
+
+TrackBarGeometry TrackBar::Geometry() const {
+    return LayoutTrackBar(bounds_, range_.min, range_.max, settings_.thumb_length, settings_.show_selection);
+}
+
+// A move made by the user: clamped, and a change only when it is one.
+SliderInput TrackBar::MovedTo(long long position) const {
+    const int p = range_.Clamped(position);
+    return {p, p != range_.position};
+}
 
 // ---- Geometry ---------------------------------------------------------------------------
 
@@ -281,16 +230,6 @@ std::vector<int> TrackBarGeometry::TickPositions(int frequency) const {
     for (long long p = min; p < max; p += step) ticks.push_back(int(p));
     ticks.push_back(max);
     return ticks;
-}
-
-std::unique_ptr<backend::Label> CreateLabel(const Bounds& bounds, backend::TextAlignment alignment,
-                                            backend::LabelEvents& events, TextService& text) {
-    return std::make_unique<DrawnLabel>(bounds, alignment, events, text);
-}
-
-std::unique_ptr<backend::TrackBar> CreateTrackBar(const Bounds& bounds, const backend::TrackBarSettings& settings,
-                                                  backend::TrackBarEvents& events) {
-    return std::make_unique<DrawnTrackBar>(bounds, settings, events);
 }
 
 }  // namespace orv::drawn

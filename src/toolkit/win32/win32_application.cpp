@@ -58,7 +58,11 @@ void Check(bool ok, const std::string& what) {
 
 void ReportException(const std::exception& e) { ShowError(application_title, e.what()); }
 
-WindowSystemTraits Traits() { return {.application_window_in_taskbar = true, .frame_known_at_creation = true}; }
+WindowSystemTraits Traits() {
+    return {.application_window_in_taskbar = true,
+            .frame_known_at_creation = true,
+            .native_controls = &win32::Controls()};
+}
 
 void CreateApplicationWindow(const ApplicationIdentity& application, std::function<void()> close_requested) {
     const std::string& title = application.title;

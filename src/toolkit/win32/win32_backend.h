@@ -50,6 +50,9 @@ template <class F> F SystemFunction(const char* dll, const char* name) {
     return reinterpret_cast<F>(SystemExport(dll, name));
 }
 
+// The system's label and trackbar (WindowSystemTraits::native_controls).
+NativeControls& Controls();
+
 HWND Handle(Window& form);
 WindowEvents& Events(Window& form);
 // Gives back the window classes the form windows registered, once none of them is left.

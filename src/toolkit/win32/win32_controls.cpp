@@ -175,16 +175,24 @@ private:
     Window& parent_;
 };
 
+// The system's controls, made as the toolkit asks for them.
+class SystemControls final : public NativeControls {
+public:
+    std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment,
+                                       LabelEvents& events) override {
+        return std::make_unique<StaticLabel>(parent, bounds, alignment, events);
+    }
+    std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
+                                             TrackBarEvents& events) override {
+        return std::make_unique<SystemTrackBar>(parent, bounds, settings, events);
+    }
+};
+
 }  // namespace
 
-// A native label never needs the form to draw it.
-std::unique_ptr<Label> CreateLabel(Window& parent, const Bounds& bounds, TextAlignment alignment, LabelEvents& events) {
-    return std::make_unique<StaticLabel>(parent, bounds, alignment, events);
-}
-
-std::unique_ptr<TrackBar> CreateTrackBar(Window& parent, const Bounds& bounds, const TrackBarSettings& settings,
-                                         TrackBarEvents& events) {
-    return std::make_unique<SystemTrackBar>(parent, bounds, settings, events);
+NativeControls& win32::Controls() {
+    static SystemControls controls;
+    return controls;
 }
 
 }  // namespace orv::backend

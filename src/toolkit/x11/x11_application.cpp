@@ -501,7 +501,10 @@ std::string ResourceClassOf(const std::string& name) {
 
 }  // namespace
 
-WindowSystemTraits Traits() { return {.application_window_in_taskbar = false, .frame_known_at_creation = false}; }
+// X has no label or slider of its own: the toolkit draws them, with Text().
+WindowSystemTraits Traits() {
+    return {.application_window_in_taskbar = false, .frame_known_at_creation = false, .native_controls = nullptr};
+}
 
 // X11 has no window that stands for the application in a taskbar and nothing asks the
 // group as a whole to close, so `close_requested` is never run.

@@ -1,5 +1,5 @@
 // Shared by the X11 backend's files: the display connection and its atoms, the windows
-// the event loop hands events to, the text service for what the backend draws itself,
+// the event loop hands events to, the text service for what the toolkit draws itself,
 // and the resources the program embeds.
 #pragma once
 
@@ -12,7 +12,7 @@
 // The toolkit's headers before Xlib's, whose macros (None, Bool, Status...) would clash.
 #include "Backend.h"
 #include "backend_guard.h"
-#include "drawn/drawn_controls.h"
+#include "drawn/text_service.h"
 #include "x11/x11_errors.h"
 
 #include <X11/Xlib.h>
