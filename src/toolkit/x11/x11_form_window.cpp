@@ -42,6 +42,7 @@ namespace {
 
 using x11::Connection;
 using x11::GetAtoms;
+using x11::SendToWindowManager;
 
 // What a window manager is expected to add around a decorated window until it says (the
 // frame openbox draws: a 20-pixel title bar and thin borders).
@@ -157,18 +158,6 @@ bool IsAutoRepeat(Display* d, const XKeyEvent& release) {
     return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
 }
 
-// A client message about `window` to the window manager, through the root: every
-// request, and the answer to its ping.
-void SendToWindowManager(::Window window, Atom type, std::array<long, 5> data) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
-    for (std::size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
-    XSendEvent(Connection(), x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
-}
-
 // A 64-bit counter value as client messages carry it, low half first.
 std::int64_t CounterValue(long low, long high) {
     return std::int64_t(std::uint64_t(std::uint32_t(low)) | std::uint64_t(high) << 32);
@@ -232,7 +221,7 @@ public:
 
 private:
     bool SelfFramed() const { return style_.frame_owner == FrameOwner::Toolkit; }
-    void SetProtocolsAndHints(const Bounds& outer, std::string_view window_manager);
+    void SetProtocolsAndHints(const Bounds& outer);
     void CreateSyncCounters();
     void SetStates();
     void SetNormalHints(const Bounds& outer);
@@ -240,10 +229,11 @@ private:
     Bounds Latest() const { return asked_since_report_ ? events_.AskedBounds() : GetBounds(); }
     void PlaceAgainIfMoved();
     // Where the window is asked to go for its frame to be at (left, top): there, by the
-    // north-west gravity, except under a window manager that takes it as the window's own
-    // position (i3), where it is the frame's left and top extents further on.
-    int AskedX(int left) const { return left + (position_is_windows_ ? Extents()[0] : 0); }
-    int AskedY(int top) const { return top + (position_is_windows_ ? Extents()[2] : 0); }
+    // north-west gravity, except where the window manager frames it and takes the position
+    // as the window's own, where it is the frame's left and top extents further on.
+    bool PositionIsWindows() const { return !SelfFramed() && x11::Profile().position_is_windows; }
+    int AskedX(int left) const { return left + (PositionIsWindows() ? Extents()[0] : 0); }
+    int AskedY(int top) const { return top + (PositionIsWindows() ? Extents()[2] : 0); }
     void Activate();
     void OnMapped();
     void OnConfigure(const XConfigureEvent& e);
@@ -281,7 +271,6 @@ private:
     int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the X window's, on the root
     std::array<int, 4> extents_;
     bool asked_since_report_ = true;  // the form's last request is newer than the server's word
-    bool position_is_windows_ = false;  // the window manager ignores the north-west gravity
     bool placed_by_sway_ = false;       // sway centres the window at each request; its IPC moves it
     std::optional<Bounds> sway_target_;  // where sway is to move the frame, once it has the window
     bool dirty_ = true, shown_ = false, mapped_ = false;
@@ -315,9 +304,6 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
       events_(events),
       extents_(style.frame_owner == FrameOwner::Toolkit ? std::array<int, 4>{} : kEstimatedExtents) {
     Display* d = Connection();
-    const std::string window_manager = x11::WindowManagerName();
-    // i3 places a window where it is asked to go, whatever its gravity, and its frame round it.
-    position_is_windows_ = !SelfFramed() && window_manager == "i3";
     placed_by_sway_ = x11::SwayManages();
     const auto [l, r, t, b] = Extents();
     x_ = outer.left + l, y_ = outer.top + t;
@@ -334,7 +320,7 @@ FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEven
         gc_ = XCreateGC(d, window_, 0, nullptr);
         trap.Check("cannot create the window " + style.class_name + " and its graphics context");
     }
-    SetProtocolsAndHints(outer, window_manager);
+    SetProtocolsAndHints(outer);
     x11::Register(window_, *this);  // once nothing more can throw
 }
 
@@ -352,7 +338,7 @@ FormWindow::~FormWindow() {
 }
 
 // Everything the window manager must know before the window is first mapped.
-void FormWindow::SetProtocolsAndHints(const Bounds& outer, std::string_view window_manager) {
+void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     Display* d = Connection();
     const x11::Atoms& a = GetAtoms();
     std::vector<Atom> protocols{a.wm_delete_window, a.wm_take_focus, a.net_wm_ping};
@@ -381,7 +367,7 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer, std::string_view wind
     x11::SetCardinals(window_, a.net_wm_pid, &pid, 1);
     SetNormalHints(outer);
 
-    const x11::MotifHints h = x11::MotifHintsFor(style_, window_manager);
+    const x11::MotifHints h = x11::MotifHintsFor(style_, x11::Profile().minimise_button_is_function);
     const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
     XChangeProperty(d, window_, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
@@ -858,7 +844,7 @@ void FormWindow::SetPointerShape(PointerShape shape) {
 }
 
 // The window manager moves or resizes the window from here on, following the pointer, where
-// it lists _NET_WM_MOVERESIZE as supported. It takes the pointer only once the press's own
+// the desktop profile says it does (it lists _NET_WM_MOVERESIZE as supported). It takes the pointer only once the press's own
 // grab is released, and only while the button is held (mutter also wants the pointer near
 // the point named), so the grab goes first and the button is read afterwards. The point
 // named is the press's, so that the window follows the pointer from where the hand went
@@ -867,15 +853,15 @@ void FormWindow::SetPointerShape(PointerShape shape) {
 // the press, so the request waits for the next motion. The trial grab carries the press's
 // time, neither the server's nor a later motion's: the window manager stamps its own grab
 // with the last time it saw, which may be the press's, and the server refuses a grab older
-// than the last one (xfwm4 then never takes the pointer). i3 stops its own resize of a
-// floating window at its smallest floating size (75 x 50 by default), which a configure
-// request of the window's own does not meet: there the toolkit sizes the window itself.
+// than the last one (xfwm4 then never takes the pointer). Where the window manager's own
+// resize stops short of the sizes a window may ask for (i3's), the profile says it takes no
+// sizes, and the toolkit sizes the window itself.
 SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press) {
     Display* display = Connection();
     const x11::Atoms& a = GetAtoms();
-    if (!Contains(x11::GetLongs(x11::Root(), a.net_supported, XA_ATOM, 4096), a.net_wm_moveresize) ||
-        (grip != FrameGrip::Move && x11::WindowManagerName() == "i3"))
-        return SystemDrag::Unavailable;
+    const x11::DesktopProfile& desktop = x11::Profile();
+    if (!(grip == FrameGrip::Move ? desktop.moves_by_request : desktop.sizes_by_request)) return SystemDrag::Unavailable;
+    const bool xwayland = desktop.xwayland;
     const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                                   GrabModeAsync, 0, 0, press.time);
     XUngrabPointer(display, CurrentTime);
@@ -883,7 +869,7 @@ SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press
     // Events the server makes after it has passed the request on carry its serial or a later
     // one. Not watched under Xwayland: a Wayland compositor takes the pointer for the drag with
     // no X grab, and the pointer's leave and the release then come as if nobody had it.
-    if (!x11::UnderXwayland()) {
+    if (!xwayland) {
         system_drag_ = SystemDragAsked{NextRequest(display), std::nullopt};
         x11::StopAlarm(std::exchange(system_drag_alarm_, 0));
         system_drag_alarm_ = x11::StartAlarm(kSystemDragTakenWithinMs, *this);

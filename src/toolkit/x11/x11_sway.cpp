@@ -135,10 +135,7 @@ void Command(const std::string& command, const std::string& what) {
 
 }  // namespace
 
-bool SwayManages() {
-    const char* socket = std::getenv("SWAYSOCK");
-    return socket && *socket && SwayAnswers() && WindowManagerName() == "wlroots wm";
-}
+bool SwayManages() { return Profile().placed_through_ipc && SwayAnswers(); }
 
 bool SwayAnswers() { return !sway_failed; }
 
