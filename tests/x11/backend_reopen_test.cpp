@@ -5,12 +5,15 @@
 // read again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The toolkit's headers before Xlib's, whose macros would clash with them.
 #include "Backend.h"
 #include "x11/x11_backend.h"
+#include "x11/x11_sway.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -35,6 +38,16 @@ std::string ProvokeARefusal() {
     testing::internal::CaptureStderr();
     XDestroyWindow(d, XAllocID(d));
     XSync(d, False);
+    return testing::internal::GetCapturedStderr();
+}
+
+// Asks sway for the work area, over the socket SWAYSOCK names (none where it names nothing).
+// Returns what the backend wrote on standard error.
+std::string AskSwayForTheWorkArea(const char* socket) {
+    if (socket) setenv("SWAYSOCK", socket, 1);
+    else unsetenv("SWAYSOCK");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(x11::SwayWorkArea(x11::RootBounds()), std::nullopt);
     return testing::internal::GetCapturedStderr();
 }
 
@@ -117,6 +130,11 @@ TEST(X11Backend, AConnectionOpenedAfterACloseStartsFromNothing) {
     x11::UseDetectableAutoRepeat();
     EXPECT_NE(ProvokeARefusal(), "");
     EXPECT_EQ(ProvokeARefusal(), "") << "the same refusal is reported once";
+    // sway's socket missing: said once, and sway is asked nothing more on this connection.
+    EXPECT_NE(AskSwayForTheWorkArea("/nonexistent/sway-ipc.sock").find("cannot ask sway to place the windows"),
+              std::string::npos);
+    EXPECT_FALSE(x11::SwayAnswers());
+    EXPECT_EQ(AskSwayForTheWorkArea(nullptr), "") << "a sway that failed once is not asked again";
     CloseApplicationWindow();
     EXPECT_THROW(x11::Connection(), Error);
     EXPECT_THROW(x11::GroupLeader(), Error) << "nothing of the closed connection is left to use";
@@ -130,6 +148,10 @@ TEST(X11Backend, AConnectionOpenedAfterACloseStartsFromNothing) {
     XFree(hint.res_name);
     XFree(hint.res_class);
     EXPECT_EQ(EventsHandledUntilQuit(), 1) << "the first connection's quit does not end the second's loop";
+    EXPECT_TRUE(x11::SwayAnswers()) << "the first connection's failed sway is not this one's";
+    EXPECT_NE(AskSwayForTheWorkArea(nullptr).find("cannot ask sway to place the windows (SWAYSOCK names no socket)"),
+              std::string::npos)
+        << "sway is asked again, and its failure said again";
     x11::UseDetectableAutoRepeat();
     Bool supported = False;
     EXPECT_TRUE(XkbGetDetectableAutoRepeat(d, &supported)) << "detectable auto-repeat is asked for again";

@@ -66,6 +66,9 @@ struct Held {
     std::optional<XSyncCounter> server_time;  // the server's clock, found when first needed
     std::map<XSyncAlarm, EventTarget*> alarms;  // the alarms the loop hands notices of
     DesktopProfile profile;  // read at the open and whenever the window manager changes
+    bool sway_gave_up = false;  // sway failed to answer: it is asked nothing more
+    std::optional<std::vector<long>> icon;  // decoded when first needed
+    std::optional<std::string> host_name;   // asked when first needed
     bool detectable_auto_repeat_asked = false;
     int pixels_per_inch = 96;  // the desktop's density, read at the open and at each change
 };
@@ -480,17 +483,21 @@ const std::string& ResourceName() { return Holdings().resource_name; }
 const std::string& ResourceClass() { return Holdings().resource_class; }
 
 const std::vector<long>& Icon() {
-    static const std::vector<long> icon = DecodeIcon();
-    return icon;
+    std::optional<std::vector<long>>& icon = Holdings().icon;
+    if (!icon) icon = DecodeIcon();
+    return *icon;
 }
 
 const std::string& HostName() {
-    static const std::string name = [] {
+    std::optional<std::string>& name = Holdings().host_name;
+    if (!name) {
         char buffer[256] = {};
-        return gethostname(buffer, sizeof buffer - 1) == 0 ? std::string(buffer) : std::string();
-    }();
-    return name;
+        name = gethostname(buffer, sizeof buffer - 1) == 0 ? std::string(buffer) : std::string();
+    }
+    return *name;
 }
+
+bool& SwayGaveUp() { return Holdings().sway_gave_up; }
 
 bool SyncAvailable() { return Holdings().sync_available; }
 

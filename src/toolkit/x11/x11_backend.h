@@ -97,14 +97,18 @@ const std::string& ResourceName();
 const std::string& ResourceClass();
 
 drawn::TextService& Text();
-// This machine's name, for WM_CLIENT_MACHINE.
+// This machine's name, for WM_CLIENT_MACHINE, asked once a connection.
 const std::string& HostName();
 // Whether the server has the XSync extension, with which live resizes are paced.
 bool SyncAvailable();
 // What the desktop can do (x11_profile.h), read when the connection opened and again
 // whenever the window manager changed since.
 const DesktopProfile& Profile();
-// The program's icon as _NET_WM_ICON holds it, decoded from the embedded pictures once.
+// Whether sway has failed to answer on this connection (x11_sway.cpp), after which it is
+// asked nothing more; false again on the next connection.
+bool& SwayGaveUp();
+// The program's icon as _NET_WM_ICON holds it, decoded from the embedded pictures once a
+// connection.
 const std::vector<long>& Icon();
 
 // A client message about `window` to the window manager, through the root: every request,
