@@ -50,4 +50,13 @@ struct FormWindowState {
     bool withdrawn = false;  // minimised without a taskbar entry: off the screen
 };
 
+// A button, motion or crossing event as the toolkit takes it.
+template <class PointerXEvent>
+PointerEvent PointerEventOf(const PointerXEvent& e, PointerButton button = PointerButton::Left) {
+    return {e.x, e.y, e.x_root, e.y_root, button, std::uint32_t(e.time)};
+}
+inline PointerEvent PointerEventOf(const XButtonEvent& e) {
+    return PointerEventOf(e, e.button == Button1 ? PointerButton::Left : PointerButton::Other);
+}
+
 }  // namespace orv::backend::x11
