@@ -1,6 +1,7 @@
 // The program: the application object creates the measuring window as its main form and
 // runs the message loop until that window is closed. The native program first answers
-// --help and --version (command_line.h); the Windows program ignores its arguments.
+// --help, --version and --desktop-report (command_line.h); the Windows program ignores
+// its arguments.
 #include "Forms.h"
 #include "Unit1.h"
 #ifdef ORV_NATIVE_COMMAND_LINE

@@ -1,16 +1,18 @@
-// --help and --version for the native program (see command_line.h).
+// --help, --version and --desktop-report for the native program (see command_line.h).
 #include "command_line.h"
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "orv_version.h"
+#include "x11/x11_report.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: orvanthelix [--help | --version]\n"
+    "Usage: orvanthelix [--help | --version | --desktop-report]\n"
     "\n"
     "A pixel ruler for the desktop: a translucent measuring window that stays above other\n"
     "windows, and a small control panel. Drag the measuring window over what you want to\n"
@@ -20,8 +22,10 @@ constexpr const char* kHelp =
     "one, with Shift by ten; Ctrl+C in either window copies the size to the clipboard.\n"
     "Esc in either window, or closing the panel, ends the program.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "  --desktop-report  show what the program finds of the desktop (window manager,\n"
+    "                    monitors, work area, frame extents), for a bug report, and exit\n";
 
 constexpr const char* kVersion = "orvanthelix " ORV_VERSION "\n";
 
@@ -39,6 +43,10 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FIL
         const std::string_view argument = argv[i];
         if (argument == "--help") return Write(kHelp, out);
         if (argument == "--version") return Write(kVersion, out);
+        if (argument == "--desktop-report") {
+            const std::optional<std::string> report = orv::backend::x11::DesktopReport();
+            return report ? Write(report->c_str(), out) : 1;
+        }
     }
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 // The native program's command line: --help and --version are answered on standard
-// output before any window opens, as a Linux program is expected to; every other
-// argument is ignored, as the Windows program ignores all of its arguments.
+// output before any window opens, as a Linux program is expected to, and --desktop-report
+// with what the program finds of the desktop, for a bug report, once it has connected to
+// the X server; every other argument is ignored, as the Windows program ignores all of
+// its arguments.
 #pragma once
 
 #include <cstdio>

@@ -202,10 +202,6 @@ public:
     // The window now shows on a monitor of that density; `suggested` is where the window
     // system proposes its outer rectangle goes, at the size SizeForDensity gave.
     virtual void DensityChanged(int pixels_per_inch, const Bounds& suggested) = 0;
-    // The outer rectangle the form last asked for (at creation or by Window::SetBounds),
-    // whatever the window system did with it since: where a window manager that places or
-    // frames a new window its own way is asked to put it back.
-    virtual Bounds AskedBounds() const = 0;
 
 protected:
     ~WindowEvents() = default;

@@ -152,7 +152,7 @@ void TForm::CreateWindowFromSettings() {
         outer.left = (Screen->Width - outer.width) / 2;
         outer.top = (Screen->Height - outer.height) / 2;
     }
-    bounds_ = asked_ = outer;
+    bounds_ = outer;
     window_ = backend::CreateFormWindow(style, outer, *this);
     if (style.frame_owner == backend::FrameOwner::Toolkit)
         frame_ = std::make_unique<drawn::Frame>(*window_, static_cast<drawn::Frame::Owner&>(*this), PixelsPerInch);
@@ -203,9 +203,8 @@ void TForm::SetBounds(const backend::Bounds& visible) {
     if (!window_) return;
     if (bounds_ != reported_ || !unanswered_.empty()) NoteRequest(bounds_);
     asked_since_report_ = true;
-    asked_ = backend::OuterBounds(bounds_, InvisibleBorders());
     // Reports back through BoundsChanged, now or later.
-    window_->SetBounds(asked_);
+    window_->SetBounds(backend::OuterBounds(bounds_, InvisibleBorders()));
 }
 
 // The program works its start positions out from what the window system tells of the

@@ -193,7 +193,6 @@ private:
     bool QuerySizeLimits(backend::SizeLimits& limits) override;
     void SizeForDensity(int pixels_per_inch, int& width, int& height) override;
     void DensityChanged(int pixels_per_inch, const backend::Bounds& suggested) override;
-    backend::Bounds AskedBounds() const override { return asked_; }
 
     // drawn::Frame::Owner
     backend::Bounds FrameBounds() const override { return bounds_; }
@@ -208,7 +207,6 @@ private:
     } design_;
     backend::Bounds bounds_;    // visible; as last asked for or reported, whichever came later
     backend::Bounds reported_;  // visible; as the window system last reported them
-    backend::Bounds asked_;     // outer; as last asked of the window
     // The visible bounds asked for since the last report the form took as the truth, oldest
     // first: an X server reports each request in turn, after the next may have been made.
     // A request the window system never answers is forgotten after the newest few.

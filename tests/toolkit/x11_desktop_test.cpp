@@ -164,45 +164,36 @@ TEST(XftDpi, ReadsTheDensityOutOfTheResources) {
 TEST(MotifHintsFor, AsksForEachFrameWhatItsStyleNames) {
     WindowStyle ruler;
     ruler.frame_owner = FrameOwner::Toolkit, ruler.constant_opacity = ruler.kept_above = true;
-    EXPECT_EQ(MotifHintsFor(ruler, "Openbox"), (MotifHints{2, 0, 0, 0, 0})) << "no decorations at all: it draws its own";
+    EXPECT_EQ(MotifHintsFor(ruler, false), (MotifHints{2, 0, 0, 0, 0})) << "no decorations at all: it draws its own";
 
     WindowStyle panel;  // a fixed frame with a close button
     panel.resizable = false, panel.close_button = true;
     // Functions move, minimise and close; title, border, no buttons but close.
-    EXPECT_EQ(MotifHintsFor(panel, "Openbox"), (MotifHints{3, 4 | 8 | 32, 2 | 8, 0, 0}));
+    EXPECT_EQ(MotifHintsFor(panel, false), (MotifHints{3, 4 | 8 | 32, 2 | 8, 0, 0}));
 
     WindowStyle no_menu = panel;
     no_menu.close_button = false;
-    EXPECT_EQ(MotifHintsFor(no_menu, "Openbox"), (MotifHints{3, 4 | 8, 2 | 8, 0, 0})) << "nothing to close it by";
+    EXPECT_EQ(MotifHintsFor(no_menu, false), (MotifHints{3, 4 | 8, 2 | 8, 0, 0})) << "nothing to close it by";
 
     WindowStyle sizeable;  // every button
     sizeable.window_menu = sizeable.close_button = sizeable.minimize_button = sizeable.maximize_button = true;
-    EXPECT_EQ(MotifHintsFor(sizeable, "Openbox"),
+    EXPECT_EQ(MotifHintsFor(sizeable, false),
               (MotifHints{3, 2 | 4 | 8 | 16 | 32, 2 | 4 | 8 | 16 | 32 | 64, 0, 0}));
 }
 
 // Where the minimise button is the minimise function, a frame without the button asks for
-// no such function; elsewhere (and where the name is unknown or missing) the taskbar needs it.
+// no such function; elsewhere the taskbar needs it. The decorations are the same either way.
 TEST(MotifHintsFor, LeavesTheMinimiseFunctionOutOnlyWhereItIsTheButton) {
     WindowStyle panel;
     panel.resizable = false, panel.close_button = true;
     WindowStyle sizeable = panel;
     sizeable.resizable = sizeable.minimize_button = true;
-    const struct {
-        const char* window_manager;
-        bool button_is_the_function;
-    } cases[] = {
-        {"Metacity", true}, {"Metacity (Marco)", true}, {"Mutter (Muffin)", true}, {"Xfwm4", true},
-        {"GNOME Shell", false}, {"Mutter", false}, {"KWin", false}, {"Openbox", false}, {"awesome", false},
-        {"i3", false}, {"wlroots wm", false}, {"", false}, {"xfwm4", false}, {"Metacity (Marco) 2", false},
-    };
     constexpr long kMinimise = 8;
-    for (const auto& c : cases) {
-        EXPECT_EQ((MotifHintsFor(panel, c.window_manager).functions & kMinimise) == 0, c.button_is_the_function)
-            << '"' << c.window_manager << '"';
-        EXPECT_NE(MotifHintsFor(sizeable, c.window_manager).functions & kMinimise, 0)
-            << '"' << c.window_manager << "\": a minimise button is asked for";
-        EXPECT_EQ(MotifHintsFor(panel, c.window_manager).decorations, 2 | 8) << '"' << c.window_manager << '"';
+    for (const bool button_is_the_function : {false, true}) {
+        EXPECT_EQ((MotifHintsFor(panel, button_is_the_function).functions & kMinimise) == 0, button_is_the_function);
+        EXPECT_NE(MotifHintsFor(sizeable, button_is_the_function).functions & kMinimise, 0)
+            << "a minimise button is asked for";
+        EXPECT_EQ(MotifHintsFor(panel, button_is_the_function).decorations, 2 | 8);
     }
 }
 

@@ -2,7 +2,8 @@
 // leader (the program's class), its icon, the event loop, and their close at the end; the
 // primary monitor (RandR, else Xinerama, else the root) and the one showing a point, the
 // primary's work area and the desktop's density, which is watched on the root while the
-// program runs (all as other clients publish them, checked in x11_desktop); system
+// program runs (all as other clients publish them, checked in x11_desktop); the desktop
+// profile, read at the open and again when the window manager changes; system
 // colours, embedded resources, and the X errors: trapped around requests whose refusal
 // matters, else reported once. The loop blocks in XNextEvent and paints only once the
 // queue is empty: no timers, no polling.
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "text/fontconfig_text.h"
 #include "x11/x11_backend.h"
 #include "x11/x11_desktop.h"
+#include "x11/x11_profile.h"
 #include "x11/x11_sway.h"
 
 #include <X11/XKBlib.h>
@@ -62,7 +65,10 @@ struct Held {
     int sync_event_base = 0;
     std::optional<XSyncCounter> server_time;  // the server's clock, found when first needed
     std::map<XSyncAlarm, EventTarget*> alarms;  // the alarms the loop hands notices of
-    std::optional<bool> xwayland;  // asked when first needed
+    DesktopProfile profile;  // read at the open and whenever the window manager changes
+    bool sway_gave_up = false;  // sway failed to answer: it is asked nothing more
+    std::optional<std::vector<long>> icon;  // decoded when first needed
+    std::optional<std::string> host_name;   // asked when first needed
     bool detectable_auto_repeat_asked = false;
     int pixels_per_inch = 96;  // the desktop's density, read at the open and at each change
 };
@@ -296,22 +302,6 @@ std::string ServerResources() {
 
 int DesktopDensity() { return XftDpi(ServerResources()).value_or(96); }
 
-// The root tells of a new RESOURCE_MANAGER: every form follows a change of density.
-void OnRootProperty(const XPropertyEvent& e) {
-    if (e.atom != GetAtoms().resource_manager) return;
-    const int ppi = DesktopDensity();
-    if (ppi == std::exchange(Holdings().pixels_per_inch, ppi)) return;
-    for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
-        Guarded([&] { target->FollowDensity(ppi); });
-}
-
-}  // namespace
-
-Bounds RootBounds() {
-    Display* d = Connection();
-    return {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
-}
-
 // The name the running window manager gives itself (EWMH: the root names a window that
 // names itself the same way, and carries the name); empty where none names itself. The
 // window may be gone by the time it is read: then there is no name either.
@@ -327,6 +317,77 @@ std::string WindowManagerName() {
         name.assign(reinterpret_cast<const char*>(data), n);
     });
     return name;
+}
+
+// Xwayland from 23.1 has an extension of its name; every Xwayland names its RandR outputs
+// after itself ("XWAYLAND0"), and so its monitors.
+bool UnderXwayland() {
+    Display* display = Connection();
+    int opcode = 0, event = 0, error = 0;
+    bool xwayland = XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) != False;
+    if (!xwayland) ForEachRandRMonitor([&](const XRRMonitorInfo& m) {
+        if (xwayland || !m.name) return;
+        char* name = XGetAtomName(display, m.name);
+        xwayland = name && std::strncmp(name, "XWAYLAND", 8) == 0;
+        if (name) XFree(name);
+    });
+    return xwayland;
+}
+
+// Those of the atoms the profile reads that the root's _NET_SUPPORTED lists.
+std::vector<std::string> SupportedAtomsRead() {
+    Display* display = Connection();
+    std::vector<std::string> listed;
+    const std::vector<long> supported = GetLongs(Root(), GetAtoms().net_supported, XA_ATOM, 4096);
+    for (std::string_view name : kSupportedAtomsRead) {
+        const Atom atom = XInternAtom(display, std::string(name).c_str(), True);
+        if (atom && std::find(supported.begin(), supported.end(), long(atom)) != supported.end())
+            listed.emplace_back(name);
+    }
+    return listed;
+}
+
+// A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
+bool CompositorRuns() {
+    Display* display = Connection();
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0;
+}
+
+// The monitors as RandR names them, else Xinerama's heads, else the root.
+std::vector<Bounds> Monitors() {
+    std::vector<Bounds> monitors;
+    for (const Monitor& m : RandRMonitors()) monitors.push_back(m.bounds);
+    if (monitors.empty()) monitors = XineramaHeads();
+    if (monitors.empty()) monitors.push_back(RootBounds());
+    return monitors;
+}
+
+DesktopProfile ReadDesktopProfile() {
+    const char* sway_socket = std::getenv("SWAYSOCK");
+    return DesktopProfileOf(
+        {WindowManagerName(), SupportedAtomsRead(), sway_socket && *sway_socket, UnderXwayland(), CompositorRuns(), Monitors()});
+}
+
+// The root tells of another window manager (a new _NET_SUPPORTING_WM_CHECK, or a new
+// _NET_SUPPORTED from the one that runs): the profile is read again. Of a new
+// RESOURCE_MANAGER: every form follows a change of density.
+void OnRootProperty(const XPropertyEvent& e) {
+    const Atoms& atoms = GetAtoms();
+    if (e.atom == atoms.net_supporting_wm_check || e.atom == atoms.net_supported)
+        Holdings().profile = ReadDesktopProfile();
+    if (e.atom != atoms.resource_manager) return;
+    const int ppi = DesktopDensity();
+    if (ppi == std::exchange(Holdings().pixels_per_inch, ppi)) return;
+    for (auto& [window, target] : std::map<::Window, EventTarget*>(Targets()))
+        Guarded([&] { target->FollowDensity(ppi); });
+}
+
+}  // namespace
+
+Bounds RootBounds() {
+    Display* d = Connection();
+    return {0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
 }
 
 ErrorTrap::ErrorTrap(Expected expected) : display_(Connection()) { Rules().Open(NextRequest(display_), expected); }
@@ -423,36 +484,25 @@ const std::string& ResourceName() { return Holdings().resource_name; }
 const std::string& ResourceClass() { return Holdings().resource_class; }
 
 const std::vector<long>& Icon() {
-    static const std::vector<long> icon = DecodeIcon();
-    return icon;
+    std::optional<std::vector<long>>& icon = Holdings().icon;
+    if (!icon) icon = DecodeIcon();
+    return *icon;
 }
 
 const std::string& HostName() {
-    static const std::string name = [] {
+    std::optional<std::string>& name = Holdings().host_name;
+    if (!name) {
         char buffer[256] = {};
-        return gethostname(buffer, sizeof buffer - 1) == 0 ? std::string(buffer) : std::string();
-    }();
-    return name;
+        name = gethostname(buffer, sizeof buffer - 1) == 0 ? std::string(buffer) : std::string();
+    }
+    return *name;
 }
+
+bool& SwayGaveUp() { return Holdings().sway_gave_up; }
 
 bool SyncAvailable() { return Holdings().sync_available; }
 
-// Xwayland from 23.1 has an extension of its name; every Xwayland names its RandR outputs
-// after itself ("XWAYLAND0"), and so its monitors.
-bool UnderXwayland() {
-    Held& h = Holdings();
-    if (h.xwayland) return *h.xwayland;
-    int opcode = 0, event = 0, error = 0;
-    bool xwayland = XQueryExtension(h.display, "XWAYLAND", &opcode, &event, &error) != False;
-    if (!xwayland) ForEachRandRMonitor([&](const XRRMonitorInfo& m) {
-        if (xwayland || !m.name) return;
-        char* name = XGetAtomName(h.display, m.name);
-        xwayland = name && std::strncmp(name, "XWAYLAND", 8) == 0;
-        if (name) XFree(name);
-    });
-    h.xwayland = xwayland;
-    return xwayland;
-}
+const DesktopProfile& Profile() { return Holdings().profile; }
 
 // A machine without a scalable font still gets text, in the built-in face, and the user is
 // told once on standard error what to install.
@@ -470,6 +520,16 @@ std::vector<long> GetLongs(::Window window, Atom property, Atom type, long most)
         values.assign(v, v + n);
     });
     return values;
+}
+
+void SendToWindowManager(::Window window, Atom type, std::array<long, 5> data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    for (std::size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
+    XSendEvent(Connection(), Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
 }
 
 void SetCardinals(::Window window, Atom property, const long* values, int count) {
@@ -528,9 +588,11 @@ void CreateApplicationWindow(const ApplicationIdentity& application, std::functi
     h.sync_available = XSyncQueryExtension(display, &sync_event, &sync_error) &&
                        XSyncInitialize(display, &sync_major, &sync_minor);
     h.sync_event_base = sync_event;
-    // The root's properties: the desktop's resources (its density) may change while we run.
+    // The root's properties: the window manager and the desktop's resources (its density)
+    // may change while we run.
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     h.pixels_per_inch = DesktopDensity();
+    h.profile = ReadDesktopProfile();
     // The group leader carries what the window manager shows for the application as a
     // whole; it is never mapped.
     {

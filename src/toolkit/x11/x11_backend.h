@@ -1,8 +1,10 @@
-// Shared by the X11 backend's files: the display connection and its atoms, the windows
-// the event loop hands events to, the text service for what the toolkit draws itself,
-// and the resources the program embeds.
+// Shared by the X11 backend's files: the display connection and its atoms, the desktop's
+// profile (what the window manager does for the program), the windows the event loop hands
+// events to, the text service for what the toolkit draws itself, and the resources the
+// program embeds.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -14,6 +16,7 @@
 #include "backend_guard.h"
 #include "drawn/text_service.h"
 #include "x11/x11_errors.h"
+#include "x11/x11_profile.h"
 
 #include <X11/Xlib.h>
 
@@ -94,17 +97,23 @@ const std::string& ResourceName();
 const std::string& ResourceClass();
 
 drawn::TextService& Text();
-// The name the running window manager gives itself, empty where none does.
-std::string WindowManagerName();
-// This machine's name, for WM_CLIENT_MACHINE.
+// This machine's name, for WM_CLIENT_MACHINE, asked once a connection.
 const std::string& HostName();
 // Whether the server has the XSync extension, with which live resizes are paced.
 bool SyncAvailable();
-// Whether the server is Xwayland, whose pointer a Wayland compositor may take without any X
-// grab: its clients see the pointer leave as if by itself.
-bool UnderXwayland();
-// The program's icon as _NET_WM_ICON holds it, decoded from the embedded pictures once.
+// What the desktop can do (x11_profile.h), read when the connection opened and again
+// whenever the window manager changed since.
+const DesktopProfile& Profile();
+// Whether sway has failed to answer on this connection (x11_sway.cpp), after which it is
+// asked nothing more; false again on the next connection.
+bool& SwayGaveUp();
+// The program's icon as _NET_WM_ICON holds it, decoded from the embedded pictures once a
+// connection.
 const std::vector<long>& Icon();
+
+// A client message about `window` to the window manager, through the root: every request,
+// and the answer to its ping.
+void SendToWindowManager(::Window window, Atom type, std::array<long, 5> data);
 
 // Up to `most` 32-bit items of a property of `type`; empty when the window has none.
 std::vector<long> GetLongs(::Window window, Atom property, Atom type, long most);

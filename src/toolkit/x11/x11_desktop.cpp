@@ -167,18 +167,7 @@ std::optional<std::array<int, 4>> FrameExtentsFromValues(const std::vector<long>
     return std::array<int, 4>{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
 }
 
-namespace {
-
-// The window managers whose minimise button is their minimise function (see MotifHintsFor).
-bool MinimiseButtonIsTheFunction(std::string_view window_manager) {
-    for (std::string_view name : {"Metacity", "Metacity (Marco)", "Mutter (Muffin)", "Xfwm4"})
-        if (window_manager == name) return true;
-    return false;
-}
-
-}  // namespace
-
-MotifHints MotifHintsFor(const WindowStyle& style, std::string_view window_manager) {
+MotifHints MotifHintsFor(const WindowStyle& style, bool minimise_button_is_function) {
     constexpr long kFunctionsFlag = 1, kDecorationsFlag = 2;
     constexpr long kResize = 2, kMove = 4, kMinimizeFn = 8, kMaximizeFn = 16, kClose = 32;
     constexpr long kBorder = 2, kResizeHandles = 4, kTitle = 8, kMenu = 16, kMinimizeButton = 32, kMaximizeButton = 64;
@@ -186,7 +175,7 @@ MotifHints MotifHintsFor(const WindowStyle& style, std::string_view window_manag
     const bool sizeable = style.resizable;
     MotifHints h;
     h.flags = kFunctionsFlag | kDecorationsFlag;
-    const bool minimisable = style.minimize_button || !MinimiseButtonIsTheFunction(window_manager);
+    const bool minimisable = style.minimize_button || !minimise_button_is_function;
     h.functions = kMove | (minimisable ? kMinimizeFn : 0) | (sizeable ? kResize : 0) | (style.maximize_button ? kMaximizeFn : 0) |
                   (style.close_button ? kClose : 0);
     h.decorations = kBorder | kTitle | (sizeable ? kResizeHandles : 0) | (style.window_menu ? kMenu : 0) |

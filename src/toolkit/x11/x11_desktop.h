@@ -88,15 +88,14 @@ struct MotifHints {
     long flags = 0, functions = 0, decorations = 0, input_mode = 0, status = 0;
     bool operator==(const MotifHints&) const = default;
 };
-// What a window of `style` asks the window manager named `window_manager` (as it names
-// itself on the root) for. A window whose frame the toolkit draws has no decorations at
-// all. A decorated one has a title and a border, the window menu and buttons its style
-// names and resize handles only when resizable; it can be moved, and minimised, since the
-// taskbar must still be able to: mutter and KWin refuse a taskbar's request to minimise a
-// window that asks for no minimise function. The metacity family (metacity, marco,
-// muffin) and xfwm4 instead draw the minimise button exactly when the function is asked
-// for, whatever the decorations say, and minimise on a taskbar's request (WM_CHANGE_STATE)
-// all the same: a window without a minimise button asks them for no minimise function.
-MotifHints MotifHintsFor(const WindowStyle& style, std::string_view window_manager);
+// What a window of `style` asks the window manager for. A window whose frame the toolkit
+// draws has no decorations at all. A decorated one has a title and a border, the window
+// menu and buttons its style names and resize handles only when resizable; it can be moved,
+// and minimised, since the taskbar must still be able to: mutter and KWin refuse a
+// taskbar's request to minimise a window that asks for no minimise function. A window
+// manager whose minimise button is exactly the function (`minimise_button_is_function`,
+// from the desktop profile) minimises on a taskbar's request (WM_CHANGE_STATE) all the
+// same: there a window without a minimise button asks for no minimise function.
+MotifHints MotifHintsFor(const WindowStyle& style, bool minimise_button_is_function);
 
 }  // namespace orv::backend::x11

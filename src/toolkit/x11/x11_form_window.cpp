@@ -1,40 +1,38 @@
-// X11 backend: form windows. A window whose frame the toolkit draws (the measuring window)
-// is undecorated, so that its own rectangle is exactly its outer rectangle on every window
-// manager; the form paints the whole of it, frame included, and gets its pointer input in
-// window coordinates. For it the backend carries out what the toolkit decides: the pointer
-// shapes, the window manager's moves and resizes (_NET_WM_MOVERESIZE) where it has them,
-// and a pointer grab for the toolkit's own. Other forms are decorated by the window manager
-// as _MOTIF_WM_HINTS asks; their outer rectangle is their own plus _NET_FRAME_EXTENTS. Sizes
-// come back by ConfigureNotify and are reported then; paints blit the form's pixel buffer
-// once the event queue is empty, and then tell the window manager through the sync counters
-// that a frame, and a resize it asked for, is drawn. Keys are translated into virtual-key
-// codes. A press in a window that lacks the keyboard focus takes it, as does the window
-// manager's WM_TAKE_FOCUS. Minimising is followed through WM_STATE and
-// _NET_WM_STATE_HIDDEN, since some window managers keep minimised windows mapped.
+// X11 backend: form windows, their creation, hints and dispatch. A window whose frame the
+// toolkit draws (the measuring window) is undecorated, so that its own rectangle is exactly
+// its outer rectangle on every window manager; the form paints the whole of it, frame
+// included, and gets its pointer input in window coordinates. Other forms are decorated by
+// the window manager as _MOTIF_WM_HINTS asks; their outer rectangle is their own plus
+// _NET_FRAME_EXTENTS. FormWindow holds the window's facts once (x11_window.h) and hands each
+// event and request to the part that deals with it, each in a file of its own: placement
+// and extents (x11_placement), the window manager's moves and resizes with the watch on a
+// refused one (x11_system_drag), the sync counters with mutter's opacity re-assertion
+// (x11_sync), and the pointer, focus and keys (x11_input). Sizes come back by
+// ConfigureNotify and are reported then; paints blit the form's pixel buffer once the event
+// queue is empty (at once where a window manager waits for a resize to be drawn), and then
+// tell the window manager through the sync counters that a frame is drawn. Minimising is
+// followed through WM_STATE and _NET_WM_STATE_HIDDEN, since some window managers keep
+// minimised windows mapped.
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <cstdint>
-#include <map>
-#include <optional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 // The toolkit's headers before Xlib's, whose macros would clash with them.
 #include "Backend.h"
-#include "Messages.h"
 #include "x11/x11_backend.h"
+#include "x11/x11_desktop.h"
+#include "x11/x11_input.h"
+#include "x11/x11_placement.h"
+#include "x11/x11_sync.h"
+#include "x11/x11_system_drag.h"
+#include "x11/x11_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/cursorfont.h>
-#include <X11/extensions/sync.h>
-#include <X11/keysym.h>
-
-#include "x11/x11_desktop.h"
-#include "x11/x11_sway.h"
 
 namespace orv::backend {
 
@@ -42,98 +40,9 @@ namespace {
 
 using x11::Connection;
 using x11::GetAtoms;
+using x11::SendToWindowManager;
 
-// What a window manager is expected to add around a decorated window until it says (the
-// frame openbox draws: a 20-pixel title bar and thin borders).
-constexpr std::array<int, 4> kEstimatedExtents{1, 1, 20, 1};  // left, right, top, bottom
-
-constexpr long kMoveResizeCancel = 11;  // _NET_WM_MOVERESIZE's direction that ends one
-// How long the pointer may still come to the window, held, after a move or size was asked of
-// the window manager, before the request counts as refused: far longer than a window manager
-// takes to grab the pointer (a manager that takes it later finds it held by the program).
-constexpr std::uint32_t kSystemDragTakenWithinMs = 150;
-constexpr long kStateAdd = 1;           // _NET_WM_STATE's action
-// The largest sync counter value believed: the frame counter goes on from it in steps of one
-// and two, far from the 64-bit counter's end.
-constexpr std::int64_t kLargestSyncValue = std::int64_t(1) << 62;
-
-// _NET_WM_MOVERESIZE's direction for a grip of the frame.
-long MoveResizeDirection(FrameGrip grip) {
-    switch (grip) {
-        case FrameGrip::TopLeft: return 0;
-        case FrameGrip::Top: return 1;
-        case FrameGrip::TopRight: return 2;
-        case FrameGrip::Right: return 3;
-        case FrameGrip::BottomRight: return 4;
-        case FrameGrip::Bottom: return 5;
-        case FrameGrip::BottomLeft: return 6;
-        case FrameGrip::Left: return 7;
-        case FrameGrip::Move: return 8;
-    }
-    return 8;
-}
-
-unsigned CursorFontShape(PointerShape shape) {
-    switch (shape) {
-        case PointerShape::TopLeft: return XC_top_left_corner;
-        case PointerShape::Top: return XC_top_side;
-        case PointerShape::TopRight: return XC_top_right_corner;
-        case PointerShape::Right: return XC_right_side;
-        case PointerShape::BottomRight: return XC_bottom_right_corner;
-        case PointerShape::Bottom: return XC_bottom_side;
-        case PointerShape::BottomLeft: return XC_bottom_left_corner;
-        case PointerShape::Left: return XC_left_side;
-        case PointerShape::Arrow: return XC_left_ptr;
-    }
-    return XC_left_ptr;
-}
-
-// A button, motion or crossing event as the toolkit takes it.
-template <class PointerXEvent>
-PointerEvent PointerEventOf(const PointerXEvent& e, PointerButton button = PointerButton::Left) {
-    return {e.x, e.y, e.x_root, e.y_root, button, std::uint32_t(e.time)};
-}
-PointerEvent PointerEventOf(const XButtonEvent& e) {
-    return PointerEventOf(e, e.button == Button1 ? PointerButton::Left : PointerButton::Other);
-}
-
-// Where the pointer is, over `window` and on the root, while the first button is held; none
-// once it is up.
-std::optional<PointerEvent> HeldPointer(::Window window) {
-    ::Window root = 0, child = 0;
-    int x = 0, y = 0, window_x = 0, window_y = 0;
-    unsigned buttons = 0;
-    if (!XQueryPointer(Connection(), window, &root, &child, &x, &y, &window_x, &window_y, &buttons) ||
-        !(buttons & Button1Mask))
-        return std::nullopt;
-    return PointerEvent{window_x, window_y, x, y, PointerButton::Left, std::uint32_t(CurrentTime)};
-}
-
-std::uint16_t VirtualKey(KeySym sym) {
-    switch (sym) {
-        case XK_Escape: return vcl::VK_ESCAPE;
-        case XK_Prior: case XK_KP_Prior: return vcl::VK_PRIOR;
-        case XK_Next: case XK_KP_Next: return vcl::VK_NEXT;
-        case XK_End: case XK_KP_End: return vcl::VK_END;
-        case XK_Home: case XK_KP_Home: return vcl::VK_HOME;
-        case XK_Left: case XK_KP_Left: return vcl::VK_LEFT;
-        case XK_Up: case XK_KP_Up: return vcl::VK_UP;
-        case XK_Right: case XK_KP_Right: return vcl::VK_RIGHT;
-        case XK_Down: case XK_KP_Down: return vcl::VK_DOWN;
-        default: break;
-    }
-    if (sym >= XK_a && sym <= XK_z) return std::uint16_t('A' + (sym - XK_a));
-    if ((sym >= XK_A && sym <= XK_Z) || (sym >= XK_0 && sym <= XK_9)) return std::uint16_t(sym);
-    return 0;
-}
-
-vcl::TShiftState Shift(unsigned state) {
-    vcl::TShiftState shift;
-    if (state & ShiftMask) shift.Include(vcl::TShift::ssShift);
-    if (state & Mod1Mask) shift.Include(vcl::TShift::ssAlt);
-    if (state & ControlMask) shift.Include(vcl::TShift::ssCtrl);
-    return shift;
-}
+constexpr long kStateAdd = 1;  // _NET_WM_STATE's action
 
 // Resizes that come in a storm (another client's, a window manager's) are taken one at a
 // time only while nothing follows: a notice of this window's size followed at once by
@@ -145,39 +54,6 @@ bool FollowedAtOnceByAnother(const XConfigureEvent& e) {
     XPeekEvent(e.display, &next);
     return next.type == ConfigureNotify && next.xconfigure.window == e.window &&
            (!next.xconfigure.send_event || e.send_event);
-}
-
-// Without Xkb's detectable auto-repeat (a server without it, or a repeat that began before
-// it was asked for), the X server auto-repeats a held key as release-press pairs with one
-// time stamp; such a release is not the user's.
-bool IsAutoRepeat(Display* d, const XKeyEvent& release) {
-    if (XEventsQueued(d, QueuedAfterReading) == 0) return false;
-    XEvent next;
-    XPeekEvent(d, &next);
-    return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
-}
-
-// A client message about `window` to the window manager, through the root: every
-// request, and the answer to its ping.
-void SendToWindowManager(::Window window, Atom type, std::array<long, 5> data) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
-    for (std::size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
-    XSendEvent(Connection(), x11::Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
-}
-
-// A 64-bit counter value as client messages carry it, low half first.
-std::int64_t CounterValue(long low, long high) {
-    return std::int64_t(std::uint64_t(std::uint32_t(low)) | std::uint64_t(high) << 32);
-}
-
-void SetCounter(XSyncCounter counter, std::int64_t value) {
-    XSyncValue v;
-    XSyncIntsToValue(&v, unsigned(value & 0xFFFFFFFF), int(value >> 32));
-    XSyncSetCounter(Connection(), counter, v);
 }
 
 bool Contains(const std::vector<long>& atoms, Atom atom) {
@@ -202,14 +78,11 @@ public:
     ~FormWindow() override;
 
     // Where the window is, frame included, as the form counts its bounds.
-    Bounds GetBounds() const override {
-        const auto [l, r, t, b] = Extents();
-        return {x_ - l, y_ - t, width_ + l + r, height_ + t + b};
-    }
-    void SetBounds(const Bounds& outer) override;
+    Bounds GetBounds() const override { return w_.Outer(); }
+    void SetBounds(const Bounds& outer) override { placement_->SetBounds(outer); }
     // The X window is the content area: the client area, or the whole window where the
     // toolkit draws the frame.
-    void GetContentSize(int& width, int& height) const override { width = width_, height = height_; }
+    void GetContentSize(int& width, int& height) const override { width = w_.width, height = w_.height; }
     void SetCaption(const std::string& text) override;
     void SetAlpha(std::uint8_t alpha) override;
     void Show(bool activate) override;
@@ -218,157 +91,86 @@ public:
     void Restore() override;
     // The form hands its keys to the controls it draws itself; nothing to tell the server.
     void SetFocusChild(ChildWindow*) override {}
-    void Invalidate() override { dirty_ = true; }
-    void SetPointerShape(PointerShape shape) override;
-    SystemDrag BeginSystemDrag(FrameGrip grip, const PointerEvent& press) override;
-    void CancelSystemDrag(const PointerEvent& release) override;
-    bool CapturePointer(std::uint32_t time) override;
-    void ReleasePointer(std::uint32_t time) override;
+    void Invalidate() override { w_.dirty = true; }
+    void SetPointerShape(PointerShape shape) override { input_.SetPointerShape(shape); }
+    SystemDrag BeginSystemDrag(FrameGrip grip, const PointerEvent& press) override { return drag_.Begin(grip, press); }
+    void CancelSystemDrag(const PointerEvent& release) override { drag_.Cancel(release); }
+    bool CapturePointer(std::uint32_t time) override { return input_.CapturePointer(time); }
+    void ReleasePointer(std::uint32_t time) override { input_.ReleasePointer(time); }
 
     void Handle(const XEvent& event) override;
     void PaintIfNeeded() override;
     void FollowDensity(int pixels_per_inch) override;
-    void AlarmWentOff(unsigned long alarm) override;
+    void AlarmWentOff(unsigned long alarm) override { drag_.AlarmWentOff(alarm); }
 
 private:
-    bool SelfFramed() const { return style_.frame_owner == FrameOwner::Toolkit; }
-    void SetProtocolsAndHints(const Bounds& outer, std::string_view window_manager);
-    void CreateSyncCounters();
+    void SetProtocolsAndHints(const Bounds& outer);
     void SetStates();
-    void SetNormalHints(const Bounds& outer);
-    // Where the window is: as last asked for, unless the server has said since.
-    Bounds Latest() const { return asked_since_report_ ? events_.AskedBounds() : GetBounds(); }
-    void PlaceAgainIfMoved();
-    // Where the window is asked to go for its frame to be at (left, top): there, by the
-    // north-west gravity, except under a window manager that takes it as the window's own
-    // position (i3), where it is the frame's left and top extents further on.
-    int AskedX(int left) const { return left + (position_is_windows_ ? Extents()[0] : 0); }
-    int AskedY(int top) const { return top + (position_is_windows_ ? Extents()[2] : 0); }
     void Activate();
     void OnMapped();
     void OnConfigure(const XConfigureEvent& e);
     void OnProperty(const XPropertyEvent& e);
-    void OnFrameExtents();
-    void TakeExtents(const std::array<int, 4>& extents);
-    void PlaceThroughSway(const Bounds& outer, int width, int height);
-    void AskSwayToPlace();
-    void ShowOpacityThroughSway();
     void FollowMinimisedState();
     void OnProtocol(const XClientMessageEvent& e);
-    void OnFrameDrawn(const XClientMessageEvent& e);
-    void OnButton(const XButtonEvent& e, bool press);
-    void OnMotion(const XMotionEvent& e);
-    void OnLeave(const XCrossingEvent& e);
-    // A motion or crossing event (XMotionEvent, XCrossingEvent).
-    template <class PointerXEvent> bool SystemDragRefused(const PointerXEvent& e);
-    void OnFocus(const XFocusChangeEvent& e);
-    void TakeFocus(Time time);
-    void OnKey(const XKeyEvent& e, bool press);
-    void ReassertOpacity();
-    void BeginFrame();
-    void EndFrame();
-    void UpdateSyncCounter();
-    void Report();
     raster::Rect OnScreen() const;
-    // What the window manager adds around the window: estimated until it says, and for a
-    // window whose frame the toolkit draws none, unless the window manager frames it anyway.
-    std::array<int, 4> Extents() const { return extents_; }
 
-    ::Window window_ = 0;
+    x11::FormWindowState w_;
+    std::unique_ptr<x11::Placement> placement_;  // X requests, or sway's IPC, as the profile says
+    x11::SystemDragWatch drag_;
+    x11::SyncCounters sync_;
+    x11::WindowInput input_;
     GC gc_ = nullptr;
-    WindowStyle style_;
-    WindowEvents& events_;
-    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;  // the X window's, on the root
-    std::array<int, 4> extents_;
-    bool asked_since_report_ = true;  // the form's last request is newer than the server's word
-    bool position_is_windows_ = false;  // the window manager ignores the north-west gravity
-    bool placed_by_sway_ = false;       // sway centres the window at each request; its IPC moves it
-    std::optional<Bounds> sway_target_;  // where sway is to move the frame, once it has the window
-    bool dirty_ = true, shown_ = false, mapped_ = false;
-    bool focused_ = false;  // has the keyboard focus, as the server last said
-    bool minimised_ = false;             // as the window manager says (WM_STATE, _NET_WM_STATE_HIDDEN)
-    bool withdrawn_ = false;             // minimised without a taskbar entry: off the screen
-    bool place_again_on_extents_ = false;
-    bool place_again_on_configure_ = false;  // once the window manager has placed its new frame
-    bool opacity_after_paint_ = false;
-    std::optional<std::int64_t> opacity_on_frame_;  // written again once this frame is on the screen
-    XSyncCounter sync_counter_ = 0;   // the value a window manager asked for, once that configure is drawn
-    XSyncCounter frame_counter_ = 0;  // odd while a frame is drawn, even once it is (mutter's extension)
-    std::int64_t frame_value_ = 0;
-    std::int64_t sync_wanted_ = 0;  // the value the window manager waits for, once drawn
-    bool sync_pending_ = false, sync_extended_ = false, configured_since_sync_ = false;
-    Cursor cursor_ = 0;                         // the shape shown, none for the default
-    // A move or size asked of the window manager (the request's serial), until it takes the
-    // pointer or is seen to have left it alone; the time of the first motion after it.
-    struct SystemDragAsked {
-        unsigned long serial = 0;
-        std::optional<Time> first_motion;
-    };
-    std::optional<SystemDragAsked> system_drag_;
-    // Goes off kSystemDragTakenWithinMs after the request, wherever the pointer is by then.
-    unsigned long system_drag_alarm_ = 0;
-    std::map<PointerShape, Cursor> cursors_;  // each shape made once, when first shown
 };
 
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
-    : style_(style),
-      events_(events),
-      extents_(style.frame_owner == FrameOwner::Toolkit ? std::array<int, 4>{} : kEstimatedExtents) {
+    : w_(style, outer, events), placement_(x11::PlacementFor(w_)), drag_(w_, *this), sync_(w_), input_(w_, drag_) {
     Display* d = Connection();
-    const std::string window_manager = x11::WindowManagerName();
-    // i3 places a window where it is asked to go, whatever its gravity, and its frame round it.
-    position_is_windows_ = !SelfFramed() && window_manager == "i3";
-    placed_by_sway_ = x11::SwayManages();
-    const auto [l, r, t, b] = Extents();
-    x_ = outer.left + l, y_ = outer.top + t;
-    width_ = std::max(1, outer.width - l - r), height_ = std::max(1, outer.height - t - b);
+    const auto [l, r, t, b] = w_.extents;
+    w_.x = outer.left + l, w_.y = outer.top + t;
+    w_.width = std::max(1, outer.width - l - r), w_.height = std::max(1, outer.height - t - b);
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask | KeyReleaseMask |
                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
-                            (SelfFramed() ? LeaveWindowMask : 0);
+                            (w_.SelfFramed() ? LeaveWindowMask : 0);
     attributes.bit_gravity = NorthWestGravity;
     {
         x11::ErrorTrap trap;
-        window_ = XCreateWindow(d, x11::Root(), AskedX(outer.left), AskedY(outer.top), unsigned(width_), unsigned(height_), 0,
-                                CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBitGravity, &attributes);
-        gc_ = XCreateGC(d, window_, 0, nullptr);
+        w_.window = XCreateWindow(d, x11::Root(), placement_->AskedX(outer.left), placement_->AskedY(outer.top),
+                                  unsigned(w_.width), unsigned(w_.height), 0, CopyFromParent, InputOutput,
+                                  CopyFromParent, CWEventMask | CWBitGravity, &attributes);
+        gc_ = XCreateGC(d, w_.window, 0, nullptr);
         trap.Check("cannot create the window " + style.class_name + " and its graphics context");
     }
-    SetProtocolsAndHints(outer, window_manager);
-    x11::Register(window_, *this);  // once nothing more can throw
+    SetProtocolsAndHints(outer);
+    x11::Register(w_.window, *this);  // once nothing more can throw
 }
 
 FormWindow::~FormWindow() {
-    x11::Unregister(window_);
-    x11::StopAlarm(system_drag_alarm_);
+    x11::Unregister(w_.window);
     Display* d = Connection();
-    for (const auto& [shape, cursor] : cursors_)
-        if (cursor) XFreeCursor(d, cursor);
-    if (sync_counter_) XSyncDestroyCounter(d, sync_counter_);
-    if (frame_counter_) XSyncDestroyCounter(d, frame_counter_);
     XFreeGC(d, gc_);
-    XDestroyWindow(d, window_);
+    XDestroyWindow(d, w_.window);
     XFlush(d);
 }
 
 // Everything the window manager must know before the window is first mapped.
-void FormWindow::SetProtocolsAndHints(const Bounds& outer, std::string_view window_manager) {
+void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     Display* d = Connection();
     const x11::Atoms& a = GetAtoms();
     std::vector<Atom> protocols{a.wm_delete_window, a.wm_take_focus, a.net_wm_ping};
     if (x11::SyncAvailable()) {
-        CreateSyncCounters();
+        sync_.Create();
         protocols.push_back(a.net_wm_sync_request);
     }
-    XSetWMProtocols(d, window_, protocols.data(), int(protocols.size()));
+    XSetWMProtocols(d, w_.window, protocols.data(), int(protocols.size()));
     XClassHint class_hint{const_cast<char*>(x11::ResourceName().c_str()),
                           const_cast<char*>(x11::ResourceClass().c_str())};
-    XSetClassHint(d, window_, &class_hint);
+    XSetClassHint(d, w_.window, &class_hint);
     // With the host and the pid, a desktop can offer to end the program when it hangs.
     char* host = const_cast<char*>(x11::HostName().c_str());
     XTextProperty machine{};
     if (!x11::HostName().empty() && XStringListToTextProperty(&host, 1, &machine)) {
-        XSetWMClientMachine(d, window_, &machine);
+        XSetWMClientMachine(d, w_.window, &machine);
         XFree(machine.value);
     }
     XWMHints wm_hints{};
@@ -376,35 +178,20 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer, std::string_view wind
     wm_hints.input = True;
     wm_hints.initial_state = NormalState;
     wm_hints.window_group = x11::GroupLeader();
-    XSetWMHints(d, window_, &wm_hints);
+    XSetWMHints(d, w_.window, &wm_hints);
     const long pid = long(getpid());
-    x11::SetCardinals(window_, a.net_wm_pid, &pid, 1);
-    SetNormalHints(outer);
+    x11::SetCardinals(w_.window, a.net_wm_pid, &pid, 1);
+    placement_->SetNormalHints(outer);
 
-    const x11::MotifHints h = x11::MotifHintsFor(style_, window_manager);
+    const x11::MotifHints h = x11::MotifHintsFor(w_.style, x11::Profile().minimise_button_is_function);
     const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
-    XChangeProperty(d, window_, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
+    XChangeProperty(d, w_.window, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(motif), 5);
     // Asked before mapping, so that the outer size is known when the window appears; a
     // window manager may answer with estimates (mutter with zeros) and tell the truth later.
-    if (!SelfFramed()) SendToWindowManager(window_, a.net_request_frame_extents, {});
+    if (!w_.SelfFramed()) SendToWindowManager(w_.window, a.net_request_frame_extents, {});
     const std::vector<long>& icon = x11::Icon();
-    x11::SetCardinals(window_, a.net_wm_icon, icon.data(), int(icon.size()));
-}
-
-// The counters through which the window manager learns that a resize it asked for is
-// drawn: the basic one, which every window manager reads, and the extended one, which
-// mutter reads instead and through which it also learns of each frame, answering with
-// _NET_WM_FRAME_DRAWN once the frame is on the screen.
-void FormWindow::CreateSyncCounters() {
-    XSyncValue zero;
-    XSyncIntToValue(&zero, 0);
-    x11::ErrorTrap trap;
-    sync_counter_ = XSyncCreateCounter(Connection(), zero);
-    frame_counter_ = XSyncCreateCounter(Connection(), zero);
-    trap.Check("cannot create the sync counters of the window " + style_.class_name);
-    const long counters[2] = {long(sync_counter_), long(frame_counter_)};
-    x11::SetCardinals(window_, GetAtoms().net_wm_sync_request_counter, counters, 2);
+    x11::SetCardinals(w_.window, a.net_wm_icon, icon.data(), int(icon.size()));
 }
 
 // The states the window manager reads when it takes the window in; it drops them when the
@@ -412,133 +199,48 @@ void FormWindow::CreateSyncCounters() {
 void FormWindow::SetStates() {
     const x11::Atoms& a = GetAtoms();
     std::vector<Atom> states;
-    if (style_.kept_above) states.push_back(a.net_wm_state_above);
-    if (!style_.taskbar_entry) {
+    if (w_.style.kept_above) states.push_back(a.net_wm_state_above);
+    if (!w_.style.taskbar_entry) {
         states.push_back(a.net_wm_state_skip_taskbar);
         states.push_back(a.net_wm_state_skip_pager);
     }
-    x11::SetAtoms(window_, a.net_wm_state, states.data(), int(states.size()));
-}
-
-// Where the form puts the frame and how large the window is, as a window manager reads them
-// when it takes the window in (i3 places a floating window there), and the size limits the
-// form asks for; a fixed dialog frame cannot be resized at all.
-void FormWindow::SetNormalHints(const Bounds& outer) {
-    const auto [l, r, t, b] = Extents();
-    const int x = outer.left, y = outer.top;
-    const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
-    SizeLimits limits{{ScreenWidth(), ScreenHeight()}, {0, 0}, {1, 1}, {INT_MAX / 2, INT_MAX / 2}};
-    events_.QuerySizeLimits(limits);
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize | PMinSize | PWinGravity;
-    hints.x = x, hints.y = y, hints.width = width, hints.height = height;
-    hints.win_gravity = NorthWestGravity;
-    hints.min_width = std::max(1, limits.min_track.x - l - r);
-    hints.min_height = std::max(1, limits.min_track.y - t - b);
-    if (!style_.resizable) {
-        hints.flags |= PMaxSize;
-        hints.min_width = hints.max_width = width;
-        hints.min_height = hints.max_height = height;
-    } else if (limits.max_track.x < INT_MAX / 2 && limits.max_track.y < INT_MAX / 2) {
-        hints.flags |= PMaxSize;
-        hints.max_width = std::max(hints.min_width, limits.max_track.x - l - r);
-        hints.max_height = std::max(hints.min_height, limits.max_track.y - t - b);
-    }
-    XSetWMNormalHints(Connection(), window_, &hints);
-}
-
-void FormWindow::SetBounds(const Bounds& outer) {
-    const auto [l, r, t, b] = Extents();
-    const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
-    SetNormalHints(outer);
-    asked_since_report_ = true;
-    if (placed_by_sway_ && shown_ && x11::SwayAnswers()) return PlaceThroughSway(outer, width, height);
-    // North-west gravity: the position asked for is the frame's, the size the window's own.
-    XMoveResizeWindow(Connection(), window_, AskedX(outer.left), AskedY(outer.top), unsigned(width), unsigned(height));
-}
-
-// sway centres a shown window at a configure request: the size alone is asked of the X
-// server, and the place of sway once it has answered with its own configure, or at once
-// where the size stays.
-void FormWindow::PlaceThroughSway(const Bounds& outer, int width, int height) {
-    sway_target_ = outer;
-    if (width != width_ || height != height_) XResizeWindow(Connection(), window_, unsigned(width), unsigned(height));
-    else AskSwayToPlace();
-}
-
-// Moves the frame where the form asked, through sway's IPC, once sway has the window in its
-// tree (it takes a window in after the X server maps it, and then configures it): the frame
-// it draws round the window, which XWayland does not publish, is the window's extents from
-// then on. A window sway tiles is left where it is.
-void FormWindow::AskSwayToPlace() {
-    const x11::sway::TreeAnswer answer = x11::SwayWindow(window_, x11::RootBounds());
-    if (answer.readable && !answer.window) return;  // not yet taken in: at its next configure
-    const Bounds target = *std::exchange(sway_target_, std::nullopt);
-    if (!answer.window) return;
-    ShowOpacityThroughSway();
-    if (!answer.window->floating) return;
-    TakeExtents(answer.window->extents);
-    x11::SwayMove(window_, target.left, target.top);
-}
-
-// sway composites X11 windows without reading _NET_WM_WINDOW_OPACITY; once it has taken a
-// window in, its own opacity of the window's container is set to the property's, as the
-// server holds it, and from then on at each change (SetAlpha).
-void FormWindow::ShowOpacityThroughSway() {
-    const std::vector<long> opacity = x11::GetLongs(window_, GetAtoms().net_wm_window_opacity, XA_CARDINAL, 1);
-    // Xlib hands a 32-bit item as a long, sign-extended: its low 32 bits are the value.
-    const std::uint32_t fraction = opacity.empty() ? 0xFFFFFFFFu : std::uint32_t(opacity[0]);
-    x11::SwaySetOpacity(window_, std::uint8_t(fraction / 0x01010101u));
+    x11::SetAtoms(w_.window, a.net_wm_state, states.data(), int(states.size()));
 }
 
 void FormWindow::SetCaption(const std::string& text) {
     Display* d = Connection();
-    XStoreName(d, window_, text.c_str());
-    XChangeProperty(d, window_, GetAtoms().net_wm_name, GetAtoms().utf8_string, 8, PropModeReplace,
+    XStoreName(d, w_.window, text.c_str());
+    XChangeProperty(d, w_.window, GetAtoms().net_wm_name, GetAtoms().utf8_string, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
 }
 
 // _NET_WM_WINDOW_OPACITY is a fraction of 0xFFFFFFFF; without it a window is opaque.
 void FormWindow::SetAlpha(std::uint8_t alpha) {
+    w_.alpha = alpha;
     const long opacity = long(0x01010101u * alpha);
-    x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, &opacity, alpha != 255 ? 1 : 0);
-    // In sway's tree: shown, not withdrawn, and taken in (AskSwayToPlace has found it).
-    if (placed_by_sway_ && shown_ && !withdrawn_ && !sway_target_ && x11::SwayAnswers()) x11::SwaySetOpacity(window_, alpha);
-}
-
-// mutter before 48, under XWayland, applies _NET_WM_WINDOW_OPACITY only when it changes
-// after the window's picture on the screen (its Wayland surface) belongs to the window.
-// Xwayland makes that surface, and sends it to mutter, before it reports the mapping; mutter
-// joins the two once it has read both, and reads its X and Wayland clients before it paints.
-// So the first _NET_WM_FRAME_DRAWN for a frame drawn after the mapping comes once the
-// surface is the window's. The same value written again then (and after the map and the
-// first paint, where no frame is reported) is a change to it, and costs nothing elsewhere.
-// The value is the window's property as the server holds it.
-void FormWindow::ReassertOpacity() {
-    const std::vector<long> opacity = x11::GetLongs(window_, GetAtoms().net_wm_window_opacity, XA_CARDINAL, 1);
-    if (!opacity.empty()) x11::SetCardinals(window_, GetAtoms().net_wm_window_opacity, opacity.data(), 1);
+    x11::SetCardinals(w_.window, GetAtoms().net_wm_window_opacity, &opacity, alpha != 255 ? 1 : 0);
+    placement_->OpacityChanged();
 }
 
 void FormWindow::Show(bool activate) {
-    shown_ = true;
-    withdrawn_ = false;
-    place_again_on_extents_ = true;
-    SetNormalHints(Latest());
+    w_.shown = true;
+    w_.withdrawn = false;
+    placement_->BeforeMapping();
     SetStates();
-    XMapRaised(Connection(), window_);
-    if (placed_by_sway_) sway_target_ = Latest();
+    XMapRaised(Connection(), w_.window);
+    placement_->AfterMapping();
     if (activate) Activate();
     XFlush(Connection());
 }
 
 void FormWindow::Activate() {
-    SendToWindowManager(window_, GetAtoms().net_active_window, {1 /* from an application */, CurrentTime, 0, 0, 0});
+    SendToWindowManager(w_.window, GetAtoms().net_active_window, {1 /* from an application */, CurrentTime, 0, 0, 0});
 }
 
 void FormWindow::Hide() {
-    shown_ = false;
-    withdrawn_ = false;
-    XWithdrawWindow(Connection(), window_, DefaultScreen(Connection()));
+    w_.shown = false;
+    w_.withdrawn = false;
+    XWithdrawWindow(Connection(), w_.window, DefaultScreen(Connection()));
     XFlush(Connection());
 }
 
@@ -546,27 +248,26 @@ void FormWindow::Hide() {
 // it has no entry to come back from and some window managers (mutter) will not minimise a
 // window that skips the taskbar. It is mapped again, its states set anew, by Restore.
 void FormWindow::Minimize() {
-    if (!shown_ || minimised_ || withdrawn_) return;
-    if (!style_.taskbar_entry) {
-        withdrawn_ = true;
-        XWithdrawWindow(Connection(), window_, DefaultScreen(Connection()));
+    if (!w_.shown || w_.minimised || w_.withdrawn) return;
+    if (!w_.style.taskbar_entry) {
+        w_.withdrawn = true;
+        XWithdrawWindow(Connection(), w_.window, DefaultScreen(Connection()));
     } else {
-        XIconifyWindow(Connection(), window_, DefaultScreen(Connection()));
+        XIconifyWindow(Connection(), w_.window, DefaultScreen(Connection()));
     }
 }
 
 // A window manager that keeps a minimised window mapped restores it when asked to
 // activate it; the others when it is mapped again.
 void FormWindow::Restore() {
-    if (std::exchange(withdrawn_, false)) {
-        place_again_on_extents_ = true;
-        SetNormalHints(Latest());
+    if (std::exchange(w_.withdrawn, false)) {
+        placement_->BeforeMapping();
         SetStates();
-        XMapRaised(Connection(), window_);
-        if (placed_by_sway_) sway_target_ = Latest();
-    } else if (shown_ && minimised_) {
-        XMapWindow(Connection(), window_);
-        if (mapped_) Activate();
+        XMapRaised(Connection(), w_.window);
+        placement_->AfterMapping();
+    } else if (w_.shown && w_.minimised) {
+        XMapWindow(Connection(), w_.window);
+        if (w_.mapped) Activate();
     }
 }
 
@@ -574,17 +275,17 @@ void FormWindow::Restore() {
 void FormWindow::FollowDensity(int pixels_per_inch) {
     // Where the window is now, asked of the server: the last report may have been read
     // while the window manager was still placing its frame, and the form keeps its place.
-    Report();
+    placement_->Report();
     const Bounds now = GetBounds();
     int width = now.width, height = now.height;
-    events_.SizeForDensity(pixels_per_inch, width, height);
-    events_.DensityChanged(pixels_per_inch, {now.left, now.top, width, height});
+    w_.events.SizeForDensity(pixels_per_inch, width, height);
+    w_.events.DensityChanged(pixels_per_inch, {now.left, now.top, width, height});
 }
 
 void FormWindow::Handle(const XEvent& e) {
     switch (e.type) {
         case Expose:
-            if (e.xexpose.count == 0) dirty_ = true;
+            if (e.xexpose.count == 0) w_.dirty = true;
             break;
         case ConfigureNotify:
             if (!FollowedAtOnceByAnother(e.xconfigure)) OnConfigure(e.xconfigure);
@@ -596,29 +297,29 @@ void FormWindow::Handle(const XEvent& e) {
             OnMapped();
             break;
         case UnmapNotify:
-            mapped_ = false;
+            w_.mapped = false;
             break;
         case ButtonPress:
         case ButtonRelease:
-            OnButton(e.xbutton, e.type == ButtonPress);
+            input_.OnButton(e.xbutton, e.type == ButtonPress);
             break;
         case MotionNotify:
-            OnMotion(e.xmotion);
+            input_.OnMotion(e.xmotion);
             break;
         case LeaveNotify:
-            OnLeave(e.xcrossing);
+            drag_.OnLeave(e.xcrossing);
             break;
         case KeyPress:
         case KeyRelease:
-            OnKey(e.xkey, e.type == KeyPress);
+            input_.OnKey(e.xkey, e.type == KeyPress);
             break;
         case FocusIn:
         case FocusOut:
-            OnFocus(e.xfocus);
+            input_.OnFocus(e.xfocus);
             break;
         case ClientMessage:
             if (e.xclient.message_type == GetAtoms().wm_protocols) OnProtocol(e.xclient);
-            else if (e.xclient.message_type == GetAtoms().net_wm_frame_drawn) OnFrameDrawn(e.xclient);
+            else if (e.xclient.message_type == GetAtoms().net_wm_frame_drawn) sync_.OnFrameDrawn(e.xclient);
             break;
         default:
             break;
@@ -630,286 +331,67 @@ void FormWindow::Handle(const XEvent& e) {
 // is followed by no other when the frame then moves to where the form asked, and the arrow
 // keys move the window from where the form believes it is.
 void FormWindow::OnMapped() {
-    mapped_ = true;
-    Report();
+    w_.mapped = true;
+    placement_->Report();
     // mutter and muffin mishandle a toggle of ABOVE; an add is safe everywhere.
     const Atom above = GetAtoms().net_wm_state_above;
-    if (style_.kept_above) SendToWindowManager(window_, GetAtoms().net_wm_state, {kStateAdd, long(above), 0, 1, 0});
-    ReassertOpacity();
-    opacity_after_paint_ = true;
+    if (w_.style.kept_above) SendToWindowManager(w_.window, GetAtoms().net_wm_state, {kStateAdd, long(above), 0, 1, 0});
+    sync_.Mapped();
 }
 
 // A notice another client sent (send_event: a window manager's after a move, as ICCCM
 // has it, or anyone's) tells a position at most, which Report asks the server for; the
 // size is taken only from the server's own notices.
 void FormWindow::OnConfigure(const XConfigureEvent& e) {
-    if (!e.send_event) width_ = e.width, height_ = e.height;
-    configured_since_sync_ = sync_pending_;
-    Report();
-    if (std::exchange(place_again_on_configure_, false)) PlaceAgainIfMoved();
-    if (sway_target_) AskSwayToPlace();
+    if (!e.send_event) w_.width = e.width, w_.height = e.height;
+    const bool awaited = sync_.Configured();
+    placement_->Report();
+    placement_->AfterConfigure();
     // A window manager pacing a live resize waits for this size to be drawn (xfwm4 drops
     // the pointer's moves meanwhile): drawn and told at once, not once the queue is empty.
-    if (configured_since_sync_) PaintIfNeeded();
+    if (awaited) PaintIfNeeded();
 }
 
 void FormWindow::OnProtocol(const XClientMessageEvent& e) {
     const x11::Atoms& a = GetAtoms();
     const Atom protocol = Atom(e.data.l[0]);
     if (protocol == a.wm_delete_window) {
-        events_.CloseRequested();
+        w_.events.CloseRequested();
     } else if (protocol == a.wm_take_focus) {
-        TakeFocus(Time(e.data.l[1]));
+        input_.TakeFocus(Time(e.data.l[1]));
     } else if (protocol == a.net_wm_ping) {
         // The same message back, about the root, to show the program is alive.
         const long* l = e.data.l;
         SendToWindowManager(x11::Root(), e.message_type, {l[0], l[1], l[2], l[3], l[4]});
-    } else if (protocol == a.net_wm_sync_request && sync_counter_) {
-        // The counter takes this value once the configure that follows is drawn; the
-        // extended one where the window manager says it waits on that one. Any client can
-        // send the request: a value no window manager counts to (below 0, or near the
-        // counter's end, where the frame counter's steps would overflow) is not believed.
-        const std::int64_t wanted = CounterValue(e.data.l[2], e.data.l[3]);
-        if (wanted < 0 || wanted > kLargestSyncValue) return;
-        sync_wanted_ = wanted;
-        sync_extended_ = e.data.l[4] != 0;
-        sync_pending_ = true;
-        configured_since_sync_ = false;
+    } else if (protocol == a.net_wm_sync_request) {
+        sync_.OnSyncRequest(e);
     }
-}
-
-// mutter has shown a frame; the first one drawn since the window was last mapped is the
-// sign that the window's opacity can take hold (see ReassertOpacity).
-void FormWindow::OnFrameDrawn(const XClientMessageEvent& e) {
-    if (opacity_on_frame_ && CounterValue(e.data.l[0], e.data.l[1]) >= *opacity_on_frame_) {
-        opacity_on_frame_.reset();
-        ReassertOpacity();
-    }
-}
-
-// Where the window is now, asked of the server, reported to the form.
-void FormWindow::Report() {
-    ::Window child = 0;
-    XTranslateCoordinates(Connection(), window_, x11::Root(), 0, 0, &x_, &y_, &child);
-    asked_since_report_ = false;
-    dirty_ = true;
-    events_.BoundsChanged(GetBounds(), width_, height_);
 }
 
 void FormWindow::OnProperty(const XPropertyEvent& e) {
     const x11::Atoms& a = GetAtoms();
     if (e.atom == a.net_frame_extents) {
-        OnFrameExtents();
+        placement_->OnFrameExtents();
     } else if (e.atom == a.wm_state || e.atom == a.net_wm_state) {
         FollowMinimisedState();
     }
 }
 
-// The first extents after the window is shown that differ from those it was placed with
-// (mutter answers the request before mapping with zeros; awesome frames even a window that
-// draws its own frame): the frame goes back to where the form asked for it. Any client can
-// set the property: extents that cannot be a frame on this screen, or a property of another
-// length (one item more is asked for, to see it), are not believed, and the last ones stay.
-void FormWindow::OnFrameExtents() {
-    const std::optional<std::array<int, 4>> extents = x11::FrameExtentsFromValues(
-        x11::GetLongs(window_, GetAtoms().net_frame_extents, XA_CARDINAL, 5), x11::RootBounds());
-    if (!extents) return;
-    const bool changed = *extents != extents_;
-    TakeExtents(*extents);
-    if (!shown_ || !changed || !std::exchange(place_again_on_extents_, false)) return;
-    PlaceAgainIfMoved();
-    place_again_on_configure_ = true;
-}
-
-void FormWindow::TakeExtents(const std::array<int, 4>& extents) {
-    extents_ = extents;
-    Report();
-}
-
-// The frame goes back where the form asked for it, as last reported: a window manager may
-// frame a window that draws its own frame (awesome's title bars), and place a new window
-// itself once it has framed it (awesome always does, by its rules, after the frame is
-// made: so the first configure after that is looked at too). A form that can be resized
-// keeps its outer size, which is then its measure; a fixed one its client size.
-void FormWindow::PlaceAgainIfMoved() {
-    const Bounds now = GetBounds(), asked = events_.AskedBounds();
-    if (style_.resizable && (now.width != asked.width || now.height != asked.height)) {
-        SetBounds(asked);
-    } else if (now.left != asked.left || now.top != asked.top) {
-        XMoveWindow(Connection(), window_, AskedX(asked.left), AskedY(asked.top));
-    }
-}
-
-
 // Minimised: WM_STATE iconic, or _NET_WM_STATE_HIDDEN where the window manager keeps the
 // window mapped; restored: WM_STATE normal again without HIDDEN. Reported to the form.
 void FormWindow::FollowMinimisedState() {
     const x11::Atoms& a = GetAtoms();
-    const std::vector<long> wm_state = x11::GetLongs(window_, a.wm_state, a.wm_state, 1);
-    const bool hidden = Contains(x11::GetLongs(window_, a.net_wm_state, XA_ATOM, 64), a.net_wm_state_hidden);
+    const std::vector<long> wm_state = x11::GetLongs(w_.window, a.wm_state, a.wm_state, 1);
+    const bool hidden = Contains(x11::GetLongs(w_.window, a.net_wm_state, XA_ATOM, 64), a.net_wm_state_hidden);
     const bool iconic = !wm_state.empty() && wm_state[0] == IconicState;
     const bool normal = !wm_state.empty() && wm_state[0] == NormalState;
-    if (!minimised_ && (iconic || (hidden && normal))) {
-        minimised_ = true;
-        events_.MinimizedChanged(true);
-    } else if (minimised_ && normal && !hidden) {
-        minimised_ = false;
-        events_.MinimizedChanged(false);
+    if (!w_.minimised && (iconic || (hidden && normal))) {
+        w_.minimised = true;
+        w_.events.MinimizedChanged(true);
+    } else if (w_.minimised && normal && !hidden) {
+        w_.minimised = false;
+        w_.events.MinimizedChanged(false);
     }
-}
-
-void FormWindow::OnButton(const XButtonEvent& e, bool press) {
-    if (press && !focused_) TakeFocus(e.time);
-    if (e.button == Button4 || e.button == Button5) {
-        if (press) events_.Wheel(e.x, e.y, e.button == Button4 ? 1 : -1);
-        return;
-    }
-    // The release came here, so the window manager never had the pointer for the drag it
-    // was asked for: the drag ends where the button came up, done by the toolkit.
-    if (e.button == Button1 && std::exchange(system_drag_, std::nullopt) && !press && !e.send_event)
-        events_.SystemDragNotTaken(PointerEventOf(e));
-    if (press) events_.PointerDown(PointerEventOf(e));
-    else events_.PointerUp(PointerEventOf(e));
-}
-
-void FormWindow::OnMotion(const XMotionEvent& e) {
-    if (SystemDragRefused(e)) events_.SystemDragNotTaken(PointerEventOf(e));
-    else events_.PointerMoved(PointerEventOf(e));
-}
-
-// The pointer leaves the window: by a grab (the window manager's, taking the drag it was
-// asked for), or on its own with the button held and nobody holding it.
-void FormWindow::OnLeave(const XCrossingEvent& e) {
-    if (e.mode == NotifyGrab) system_drag_.reset();
-    if (e.mode == NotifyNormal && SystemDragRefused(e)) events_.SystemDragNotTaken(PointerEventOf(e));
-}
-
-// Whether the pointer, as an event from the server (not one another client sent) shows it,
-// tells that the window manager left alone the drag it was asked for: after the request
-// reached the server, the pointer still comes to the window with the first button held,
-// kSystemDragTakenWithinMs after the first such motion, or leaves it with nobody holding it.
-// A window manager that takes the drag grabs the pointer (the window sees it leave by the
-// grab), after which nothing comes here until the button is up; a motion with the button up
-// ends the watch.
-template <class PointerXEvent>
-bool FormWindow::SystemDragRefused(const PointerXEvent& e) {
-    if (!system_drag_ || e.send_event || e.serial < system_drag_->serial) return false;
-    if (!(e.state & Button1Mask)) {
-        system_drag_.reset();
-        return false;
-    }
-    if (e.type == MotionNotify) {
-        if (!system_drag_->first_motion) system_drag_->first_motion = e.time;
-        // Server times are 32-bit milliseconds that wrap; one before the first is not later.
-        const std::uint32_t since = std::uint32_t(e.time - *system_drag_->first_motion);
-        if (since > UINT32_MAX / 2 || since < kSystemDragTakenWithinMs) return false;
-    }
-    system_drag_.reset();
-    return true;
-}
-
-// The time a window manager takes to grab the pointer for a drag it was asked for has gone
-// by, and nothing the window saw since ended the watch: where the pointer has left the
-// window (a frame's edge dragged outwards) nothing else would. With the button still held
-// the frame is told, and takes the drag over if nobody holds the pointer; with the button
-// up the drag is over, as a quick release outside the window ends it.
-void FormWindow::AlarmWentOff(unsigned long alarm) {
-    if (alarm != system_drag_alarm_) return;
-    x11::StopAlarm(std::exchange(system_drag_alarm_, 0));
-    if (!std::exchange(system_drag_, std::nullopt)) return;
-    if (const std::optional<PointerEvent> held = HeldPointer(window_)) events_.SystemDragNotTaken(*held);
-}
-
-// Not the focus that a grab takes and gives back (a window manager's move, a menu), nor
-// the pointer's window's while the focus is elsewhere.
-void FormWindow::OnFocus(const XFocusChangeEvent& e) {
-    if (e.mode == NotifyGrab || e.mode == NotifyUngrab || e.detail == NotifyPointer) return;
-    focused_ = e.type == FocusIn;
-    events_.FocusChanged(focused_);
-}
-
-// The window takes the keyboard itself, as ICCCM lets a window whose input hint is set: when
-// the window manager offers it (WM_TAKE_FOCUS), and at a press in it, since some window
-// managers (xfwm4, once another client's window has gone) leave the focus elsewhere.
-void FormWindow::TakeFocus(Time time) {
-    if (!mapped_) return;
-    x11::ErrorTrap trap(x11::Expected::FocusWindowUnmapped);
-    XSetInputFocus(Connection(), window_, RevertToParent, time);
-}
-
-void FormWindow::OnKey(const XKeyEvent& e, bool press) {
-    Display* d = Connection();
-    if (press) x11::UseDetectableAutoRepeat();
-    else if (IsAutoRepeat(d, e)) return;
-    XKeyEvent copy = e;
-    std::uint16_t key = VirtualKey(XLookupKeysym(&copy, 0));
-    if (key == 0) return;
-    if (press) events_.KeyDown(key, Shift(e.state), false);
-    else events_.KeyUp(key, Shift(e.state), false);
-}
-
-void FormWindow::SetPointerShape(PointerShape shape) {
-    // Not waited for: the pointer's moves go on while the server makes it, and a refusal
-    // is reported like any other error.
-    const auto [known, fresh] = cursors_.try_emplace(shape, 0);
-    if (fresh) known->second = XCreateFontCursor(Connection(), CursorFontShape(shape));
-    cursor_ = known->second;
-    XDefineCursor(Connection(), window_, cursor_);
-}
-
-// The window manager moves or resizes the window from here on, following the pointer, where
-// it lists _NET_WM_MOVERESIZE as supported. It takes the pointer only once the press's own
-// grab is released, and only while the button is held (mutter also wants the pointer near
-// the point named), so the grab goes first and the button is read afterwards. The point
-// named is the press's, so that the window follows the pointer from where the hand went
-// down, not from where it had got to by now. While another client holds the pointer frozen
-// (a window manager's click-to-focus grab), a release may still wait in the server behind
-// the press, so the request waits for the next motion. The trial grab carries the press's
-// time, neither the server's nor a later motion's: the window manager stamps its own grab
-// with the last time it saw, which may be the press's, and the server refuses a grab older
-// than the last one (xfwm4 then never takes the pointer). i3 stops its own resize of a
-// floating window at its smallest floating size (75 x 50 by default), which a configure
-// request of the window's own does not meet: there the toolkit sizes the window itself.
-SystemDrag FormWindow::BeginSystemDrag(FrameGrip grip, const PointerEvent& press) {
-    Display* display = Connection();
-    const x11::Atoms& a = GetAtoms();
-    if (!Contains(x11::GetLongs(x11::Root(), a.net_supported, XA_ATOM, 4096), a.net_wm_moveresize) ||
-        (grip != FrameGrip::Move && x11::WindowManagerName() == "i3"))
-        return SystemDrag::Unavailable;
-    const int grab = XGrabPointer(display, window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                  GrabModeAsync, 0, 0, press.time);
-    XUngrabPointer(display, CurrentTime);
-    if (grab == GrabFrozen || !HeldPointer(window_)) return SystemDrag::NotYet;
-    // Events the server makes after it has passed the request on carry its serial or a later
-    // one. Not watched under Xwayland: a Wayland compositor takes the pointer for the drag with
-    // no X grab, and the pointer's leave and the release then come as if nobody had it.
-    if (!x11::UnderXwayland()) {
-        system_drag_ = SystemDragAsked{NextRequest(display), std::nullopt};
-        x11::StopAlarm(std::exchange(system_drag_alarm_, 0));
-        system_drag_alarm_ = x11::StartAlarm(kSystemDragTakenWithinMs, *this);
-    }
-    SendToWindowManager(window_, a.net_wm_moveresize,
-                        {press.root_x, press.root_y, MoveResizeDirection(grip), 1 /* button 1 */, 1 /* an application */});
-    XFlush(display);
-    return SystemDrag::Started;
-}
-
-void FormWindow::CancelSystemDrag(const PointerEvent& release) {
-    system_drag_.reset();
-    SendToWindowManager(window_, GetAtoms().net_wm_moveresize, {release.root_x, release.root_y, kMoveResizeCancel, 1, 1});
-    XFlush(Connection());
-}
-
-// Every motion and the release come to this window, wherever the pointer goes, with the
-// shape it has now.
-bool FormWindow::CapturePointer(std::uint32_t time) {
-    return XGrabPointer(Connection(), window_, False, ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                        GrabModeAsync, 0, cursor_, time) == GrabSuccess;
-}
-
-void FormWindow::ReleasePointer(std::uint32_t time) {
-    XUngrabPointer(Connection(), time);
-    XFlush(Connection());
 }
 
 // The part of the window that lies on the screen (the root), in the window's coordinates:
@@ -917,48 +399,20 @@ void FormWindow::ReleasePointer(std::uint32_t time) {
 raster::Rect FormWindow::OnScreen() const {
     const Bounds root = x11::RootBounds();
     const auto clamped = [](long long v, long long hi) { return int(std::clamp<long long>(v, 0, hi)); };
-    return {clamped(-(long long)x_, width_), clamped(-(long long)y_, height_), clamped((long long)root.width - x_, width_),
-            clamped((long long)root.height - y_, height_)};
+    return {clamped(-(long long)w_.x, w_.width), clamped(-(long long)w_.y, w_.height),
+            clamped((long long)root.width - w_.x, w_.width), clamped((long long)root.height - w_.y, w_.height)};
 }
 
 void FormWindow::PaintIfNeeded() {
-    if (dirty_) {
-        dirty_ = false;
-        BeginFrame();
+    if (w_.dirty) {
+        w_.dirty = false;
+        sync_.BeginFrame();
         const raster::Rect area = OnScreen();
-        events_.Paint(area, [&](const raster::PixelBuffer& buffer) { PutPixels(window_, gc_, buffer, area.left, area.top); });
-        EndFrame();
-        if (mapped_ && std::exchange(opacity_after_paint_, false)) {
-            ReassertOpacity();
-            if (frame_counter_) opacity_on_frame_ = frame_value_;
-        }
+        w_.events.Paint(area, [&](const raster::PixelBuffer& buffer) { PutPixels(w_.window, gc_, buffer, area.left, area.top); });
+        sync_.EndFrame();
+        sync_.AfterPaint();
     }
-    UpdateSyncCounter();
-}
-
-// An odd frame counter tells mutter that a frame is being drawn, and holds it back from
-// showing a half-drawn one.
-void FormWindow::BeginFrame() {
-    if (frame_counter_) SetCounter(frame_counter_, ++frame_value_);
-}
-
-// The frame is drawn: the counter goes to the next even value, or, where mutter asked for a
-// sync before the configure just drawn, to the value it waits for (made even, as a value
-// read halfway through a frame would be odd).
-void FormWindow::EndFrame() {
-    if (!frame_counter_) return;
-    std::int64_t next = frame_value_ + 1;
-    if (sync_pending_ && configured_since_sync_ && sync_extended_) next = std::max(next, sync_wanted_);
-    frame_value_ = next + (next & 1);
-    SetCounter(frame_counter_, frame_value_);
-}
-
-// The window manager asked for a sync before a configure; that configure is now drawn.
-void FormWindow::UpdateSyncCounter() {
-    if (!sync_pending_ || !configured_since_sync_) return;
-    sync_pending_ = configured_since_sync_ = false;
-    SetCounter(sync_counter_, sync_wanted_);
-    XFlush(Connection());
+    sync_.Update();
 }
 
 }  // namespace
@@ -969,7 +423,7 @@ std::unique_ptr<Window> CreateFormWindow(const WindowStyle& style, const Bounds&
 
 void OuterSizeForContent(const WindowStyle& style, int, int& width, int& height) {
     if (style.frame_owner == FrameOwner::Toolkit) return;  // the window is all content
-    const auto [l, r, t, b] = kEstimatedExtents;
+    const auto [l, r, t, b] = x11::kEstimatedExtents;
     width += l + r, height += t + b;
 }
 

@@ -28,11 +28,9 @@ constexpr auto kPatience = std::chrono::milliseconds(500);
 // Far more than a desktop's tree takes (a few kilobytes a window).
 constexpr std::uint32_t kLargestAnswer = 16u << 20;
 
-bool sway_failed = false;  // once reported, sway is asked nothing more
-
 // Says once, in plain words, why the windows stay where sway put them.
 void GiveUp(const std::string& why) {
-    if (std::exchange(sway_failed, true)) return;
+    if (std::exchange(SwayGaveUp(), true)) return;
     ReportException(Error("cannot ask sway to place the windows (" + why + "); they stay where sway puts them"));
 }
 
@@ -110,7 +108,7 @@ bool ReadExactly(int fd, std::string& into, std::size_t count, Clock::time_point
 
 // sway's answer to one message, or none once it has failed (and that is reported).
 std::optional<std::string> Ask(std::uint32_t type, std::string_view payload) {
-    if (sway_failed) return std::nullopt;
+    if (SwayGaveUp()) return std::nullopt;
     const Clock::time_point deadline = Clock::now() + kPatience;
     const Socket s;
     if (const std::optional<std::string> error = Connect(s, deadline)) return GiveUp(*error), std::nullopt;
@@ -135,12 +133,9 @@ void Command(const std::string& command, const std::string& what) {
 
 }  // namespace
 
-bool SwayManages() {
-    const char* socket = std::getenv("SWAYSOCK");
-    return socket && *socket && SwayAnswers() && WindowManagerName() == "wlroots wm";
-}
+bool SwayManages() { return Profile().placed_through_ipc && SwayAnswers(); }
 
-bool SwayAnswers() { return !sway_failed; }
+bool SwayAnswers() { return !SwayGaveUp(); }
 
 std::optional<Bounds> SwayWorkArea(const Bounds& monitor) {
     const std::optional<std::string> answer = Ask(sway::kGetWorkspaces, {});

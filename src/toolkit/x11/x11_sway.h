@@ -13,9 +13,8 @@
 
 namespace orv::backend::x11 {
 
-// Whether sway manages the windows: SWAYSOCK names sway's socket and wlroots' X window
-// manager names itself on the root (asked only where SWAYSOCK is set); false once sway has
-// failed to answer.
+// Whether sway places the windows, as the desktop profile says (placed through an IPC),
+// and answers: false once sway has failed to.
 bool SwayManages();
 // False once sway has failed to answer: the backend then asks the X server, as elsewhere.
 bool SwayAnswers();
