@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <ostream>
 
 #include "x11/x11_desktop.h"
@@ -183,6 +184,28 @@ TEST(MotifHintsFor, AsksForEachFrameWhatItsStyleNames) {
 
 // Where the minimise button is the minimise function, a frame without the button asks for
 // no such function; elsewhere the taskbar needs it. The decorations are the same either way.
+// A window manager's notice of one move may be handled after the program has asked for the
+// next; the server's word then still shows the window where the last report had it, which
+// must not read as a refusal of that next request. Only a notice made before the request
+// and telling nothing new is passed over; serials wrap round.
+TEST(NoticeTellsNothingNew, OnlyWhenMadeBeforeTheNewestRequestAndNothingChanged) {
+    const Bounds at{480, 250, 960, 540}, moved{481, 250, 960, 540};
+    const struct {
+        const char* name;
+        unsigned long notice, asked;
+        Bounds now;
+        bool nothing_new;
+    } cases[] = {
+        {"made before the request, unchanged", 99, 100, at, true},
+        {"made before the request, moved since", 99, 100, moved, false},
+        {"made after the request: its answer or its refusal", 100, 100, at, false},
+        {"made well after the request", 5000, 100, at, false},
+        {"before a request whose serial has wrapped round", ULONG_MAX - 2, 3, at, true},
+        {"after a request, the notice's serial wrapped round", 3, ULONG_MAX - 2, at, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoticeTellsNothingNew(c.notice, c.asked, c.now, at), c.nothing_new) << c.name;
+}
+
 TEST(MotifHintsFor, LeavesTheMinimiseFunctionOutOnlyWhereItIsTheButton) {
     WindowStyle panel;
     panel.resizable = false, panel.close_button = true;

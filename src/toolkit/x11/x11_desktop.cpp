@@ -2,6 +2,7 @@
 #include "x11/x11_desktop.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -165,6 +166,13 @@ std::optional<std::array<int, 4>> FrameExtentsFromValues(const std::vector<long>
         v[0] + v[1] > root.width || v[2] + v[3] > root.height)
         return std::nullopt;
     return std::array<int, 4>{int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+}
+
+bool NoticeTellsNothingNew(unsigned long notice_serial, unsigned long asked_serial, const Bounds& now,
+                           const Bounds& reported) {
+    const unsigned long since_request = notice_serial - asked_serial;  // modulo the serials' range
+    const bool made_before_request = since_request > ULONG_MAX / 2;
+    return made_before_request && now == reported;
 }
 
 MotifHints MotifHintsFor(const WindowStyle& style, bool minimise_button_is_function) {

@@ -83,6 +83,14 @@ std::optional<int> XftDpi(std::string_view resources);
 // together wider or taller than the root.
 std::optional<std::array<int, 4>> FrameExtentsFromValues(const std::vector<long>& values, const Bounds& root);
 
+// Whether a configure notice can tell the form nothing: the server made it before it took in
+// the request of `asked_serial` (so it cannot answer that request, nor refuse it), and the
+// window is where and as large as the last report had it (`now` against `reported`).
+// Request serials wrap round; a notice made at most half their range before counts as
+// before, one after as after.
+bool NoticeTellsNothingNew(unsigned long notice_serial, unsigned long asked_serial, const Bounds& now,
+                           const Bounds& reported);
+
 // _MOTIF_WM_HINTS as five longs: flags, functions, decorations, input mode, status.
 struct MotifHints {
     long flags = 0, functions = 0, decorations = 0, input_mode = 0, status = 0;

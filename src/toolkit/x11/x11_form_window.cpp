@@ -345,7 +345,7 @@ void FormWindow::OnMapped() {
 void FormWindow::OnConfigure(const XConfigureEvent& e) {
     if (!e.send_event) w_.width = e.width, w_.height = e.height;
     const bool awaited = sync_.Configured();
-    placement_->Report();
+    placement_->ReportConfigure(e.serial);
     placement_->AfterConfigure();
     // A window manager pacing a live resize waits for this size to be drawn (xfwm4 drops
     // the pointer's moves meanwhile): drawn and told at once, not once the queue is empty.

@@ -100,6 +100,7 @@ void Placement::SetBounds(const Bounds& outer) {
     const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
     SetNormalHints(outer);
     w_.asked = outer;
+    w_.asked_serial = NextRequest(Connection());
     w_.asked_since_report = true;
     Place(outer, width, height);
 }
@@ -146,11 +147,37 @@ void Placement::SetNormalHints(const Bounds& outer) {
 }
 
 void Placement::Report() {
+    AskWhereItIs();
+    Tell();
+}
+
+// The server's word is where the window is now, which runs ahead of the notices in the
+// queue: a window manager's notice of one move, handled after the program has asked for the
+// next, finds the window where the last report had it, and reported so it would read as the
+// window manager's refusal of that next request, and undo it (a held arrow key then loses
+// steps on a busy machine). A notice the server made before it took the newest request in
+// cannot answer that request, so where the window has neither moved nor changed size since
+// the last report it tells the form nothing, and is not reported. A window manager's answer
+// to the newest request, a refusal included, is made after it and always reported.
+// The window is drawn again all the same: a window manager that paces a resize on the sync
+// counters waits for a frame drawn after its configure.
+void Placement::ReportConfigure(unsigned long serial) {
+    AskWhereItIs();
+    w_.dirty = true;
+    if (NoticeTellsNothingNew(serial, w_.asked_serial, w_.Outer(), w_.reported)) return;
+    Tell();
+}
+
+void Placement::AskWhereItIs() {
     ::Window child = 0;
     XTranslateCoordinates(Connection(), w_.window, Root(), 0, 0, &w_.x, &w_.y, &child);
+}
+
+void Placement::Tell() {
     w_.asked_since_report = false;
     w_.dirty = true;
-    w_.events.BoundsChanged(w_.Outer(), w_.width, w_.height);
+    w_.reported = w_.Outer();
+    w_.events.BoundsChanged(w_.reported, w_.width, w_.height);
 }
 
 // The first extents after the window is shown that differ from those it was placed with
@@ -184,6 +211,7 @@ void Placement::PlaceAgainIfMoved() {
     if (w_.style.resizable && (now.width != asked.width || now.height != asked.height)) {
         SetBounds(asked);
     } else if (now.left != asked.left || now.top != asked.top) {
+        w_.asked_serial = NextRequest(Connection());
         XMoveWindow(Connection(), w_.window, AskedX(asked.left), AskedY(asked.top));
     }
 }

@@ -39,6 +39,9 @@ public:
 
     // Where the window is now, asked of the server, reported to the form.
     void Report();
+    // The same at a configure notice the server made after the request of `serial`, unless
+    // it can tell the form nothing (see the definition).
+    void ReportConfigure(unsigned long serial);
     // WM_NORMAL_HINTS for the frame at `outer`.
     void SetNormalHints(const Bounds& outer);
     // Where the X window is asked to go for its frame to be at (left, top).
@@ -56,6 +59,8 @@ protected:
     FormWindowState& w_;
 
 private:
+    void AskWhereItIs();
+    void Tell();
     void PlaceAgainIfMoved();
     bool place_again_on_extents_ = false;    // at the first extents after the window is shown
     bool place_again_on_configure_ = false;  // once the window manager has placed its new frame

@@ -42,7 +42,9 @@ struct FormWindowState {
     // window whose frame the toolkit draws none, unless the window manager frames it anyway.
     std::array<int, 4> extents;
     Bounds asked;                    // the outer rectangle the form last asked for, or the window was put back to
+    unsigned long asked_serial = 0;  // the serial of the X request that asked for it
     bool asked_since_report = true;  // that request is newer than the server's word
+    Bounds reported;                 // the outer rectangle last reported to the form
     std::uint8_t alpha = 255;        // the opacity the form gave (0 transparent, 255 opaque)
     bool dirty = true;               // to be painted once the queue is empty
     bool shown = false, mapped = false;
