@@ -319,21 +319,6 @@ std::string WindowManagerName() {
     return name;
 }
 
-// Xwayland from 23.1 has an extension of its name; every Xwayland names its RandR outputs
-// after itself ("XWAYLAND0"), and so its monitors.
-bool UnderXwayland() {
-    Display* display = Connection();
-    int opcode = 0, event = 0, error = 0;
-    bool xwayland = XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) != False;
-    if (!xwayland) ForEachRandRMonitor([&](const XRRMonitorInfo& m) {
-        if (xwayland || !m.name) return;
-        char* name = XGetAtomName(display, m.name);
-        xwayland = name && std::strncmp(name, "XWAYLAND", 8) == 0;
-        if (name) XFree(name);
-    });
-    return xwayland;
-}
-
 // Those of the atoms the profile reads that the root's _NET_SUPPORTED lists.
 std::vector<std::string> SupportedAtomsRead() {
     Display* display = Connection();
@@ -354,19 +339,29 @@ bool CompositorRuns() {
     return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != 0;
 }
 
-// The monitors as RandR names them, else Xinerama's heads, else the root.
-std::vector<Bounds> Monitors() {
-    std::vector<Bounds> monitors;
-    for (const Monitor& m : RandRMonitors()) monitors.push_back(m.bounds);
-    if (monitors.empty()) monitors = XineramaHeads();
-    if (monitors.empty()) monitors.push_back(RootBounds());
-    return monitors;
+// The monitors as RandR names them, else Xinerama's heads, else the root; and whether the
+// server is Xwayland, which from 23.1 has an extension of its name and which always names
+// its RandR outputs after itself ("XWAYLAND0"), and so its monitors: one walk for both.
+void ReadMonitors(DesktopFacts& facts) {
+    Display* display = Connection();
+    int opcode = 0, event = 0, error = 0;
+    facts.xwayland = XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) != False;
+    ForEachRandRMonitor([&](const XRRMonitorInfo& m) {
+        facts.monitors.push_back({m.x, m.y, m.width, m.height});
+        if (facts.xwayland || !m.name) return;
+        char* name = XGetAtomName(display, m.name);
+        facts.xwayland = name && std::strncmp(name, "XWAYLAND", 8) == 0;
+        if (name) XFree(name);
+    });
+    if (facts.monitors.empty()) facts.monitors = XineramaHeads();
+    if (facts.monitors.empty()) facts.monitors.push_back(RootBounds());
 }
 
 DesktopProfile ReadDesktopProfile() {
     const char* sway_socket = std::getenv("SWAYSOCK");
-    return DesktopProfileOf(
-        {WindowManagerName(), SupportedAtomsRead(), sway_socket && *sway_socket, UnderXwayland(), CompositorRuns(), Monitors()});
+    DesktopFacts facts{WindowManagerName(), SupportedAtomsRead(), sway_socket && *sway_socket, false, CompositorRuns(), {}};
+    ReadMonitors(facts);
+    return DesktopProfileOf(facts);
 }
 
 // The root tells of another window manager (a new _NET_SUPPORTING_WM_CHECK, or a new
