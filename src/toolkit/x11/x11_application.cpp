@@ -533,6 +533,13 @@ void SetCardinals(::Window window, Atom property, const long* values, int count)
                          reinterpret_cast<const unsigned char*>(values), count);
 }
 
+void SetFrameHints(::Window window, const WindowStyle& style) {
+    const MotifHints h = MotifHintsFor(style, Profile().minimise_button_is_function);
+    const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
+    const Atom type = GetAtoms().motif_wm_hints;
+    XChangeProperty(Connection(), window, type, type, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(motif), 5);
+}
+
 void SetAtoms(::Window window, Atom property, const Atom* values, int count) {
     if (count == 0) XDeleteProperty(Connection(), window, property);
     else XChangeProperty(Connection(), window, property, XA_ATOM, 32, PropModeReplace,

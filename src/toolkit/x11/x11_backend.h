@@ -120,6 +120,9 @@ std::vector<long> GetLongs(::Window window, Atom property, Atom type, long most)
 // Sets a CARDINAL[] or ATOM[] property, or removes it when `count` is 0.
 void SetCardinals(::Window window, Atom property, const long* values, int count);
 void SetAtoms(::Window window, Atom property, const Atom* values, int count);
+// _MOTIF_WM_HINTS: the frame a window of `style` asks the window manager for (MotifHintsFor,
+// as the desktop profile has it).
+void SetFrameHints(::Window window, const WindowStyle& style);
 
 // Data the program embeds (its form definitions and icon pictures), found by name.
 struct EmbeddedResource {

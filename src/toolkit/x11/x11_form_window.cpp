@@ -183,10 +183,7 @@ void FormWindow::SetProtocolsAndHints(const Bounds& outer) {
     x11::SetCardinals(w_.window, a.net_wm_pid, &pid, 1);
     placement_->SetNormalHints(outer);
 
-    const x11::MotifHints h = x11::MotifHintsFor(w_.style, x11::Profile().minimise_button_is_function);
-    const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
-    XChangeProperty(d, w_.window, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(motif), 5);
+    x11::SetFrameHints(w_.window, w_.style);
     // Asked before mapping, so that the outer size is known when the window appears; a
     // window manager may answer with estimates (mutter with zeros) and tell the truth later.
     if (!w_.SelfFramed()) SendToWindowManager(w_.window, a.net_request_frame_extents, {});

@@ -61,10 +61,7 @@ std::optional<std::array<int, 4>> ExtentsForADecoratedWindow() {
         XCreateWindow(d, Root(), 0, 0, 200, 100, 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
     WindowStyle style;
     style.resizable = false, style.close_button = true;
-    const MotifHints h = MotifHintsFor(style, Profile().minimise_button_is_function);
-    const long motif[5] = {h.flags, h.functions, h.decorations, h.input_mode, h.status};
-    XChangeProperty(d, window, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(motif), 5);
+    SetFrameHints(window, style);
     SendToWindowManager(window, a.net_request_frame_extents, {});
     std::optional<std::array<int, 4>> extents;
     if (FrameExtentsTold(window))
