@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -125,9 +126,8 @@ private:
 FormWindow::FormWindow(const WindowStyle& style, const Bounds& outer, WindowEvents& events)
     : w_(style, outer, events), placement_(x11::PlacementFor(w_)), drag_(w_, *this), sync_(w_), input_(w_, drag_) {
     Display* d = Connection();
-    const auto [l, r, t, b] = w_.extents;
-    w_.x = outer.left + l, w_.y = outer.top + t;
-    w_.width = std::max(1, outer.width - l - r), w_.height = std::max(1, outer.height - t - b);
+    w_.x = outer.left + w_.extents[0], w_.y = outer.top + w_.extents[2];
+    std::tie(w_.width, w_.height) = w_.OwnSize(outer);
     XSetWindowAttributes attributes{};
     attributes.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | KeyPressMask | KeyReleaseMask |
                             ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |

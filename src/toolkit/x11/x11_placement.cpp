@@ -96,8 +96,7 @@ int Placement::AskedY(int top) const {
 }
 
 void Placement::SetBounds(const Bounds& outer) {
-    const auto [l, r, t, b] = w_.extents;
-    const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
+    const auto [width, height] = w_.OwnSize(outer);
     SetNormalHints(outer);
     w_.asked = outer;
     w_.asked_serial = NextRequest(Connection());
@@ -125,7 +124,7 @@ void Placement::AfterConfigure() {
 // form asks for; a fixed dialog frame cannot be resized at all.
 void Placement::SetNormalHints(const Bounds& outer) {
     const auto [l, r, t, b] = w_.extents;
-    const int width = std::max(1, outer.width - l - r), height = std::max(1, outer.height - t - b);
+    const auto [width, height] = w_.OwnSize(outer);
     SizeLimits limits{{ScreenWidth(), ScreenHeight()}, {0, 0}, {1, 1}, {INT_MAX / 2, INT_MAX / 2}};
     w_.events.QuerySizeLimits(limits);
     XSizeHints hints{};

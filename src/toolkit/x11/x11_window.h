@@ -4,8 +4,10 @@
 // the server holds (the window's properties) is asked of the server.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 // The toolkit's headers before Xlib's, whose macros would clash with them.
 #include "Backend.h"
@@ -30,6 +32,12 @@ struct FormWindowState {
     Bounds Outer() const {
         const auto [l, r, t, b] = extents;
         return {x - l, y - t, width + l + r, height + t + b};
+    }
+    // The X window's own width and height for its frame to be at `outer`: the outer size
+    // less the extents, at least a pixel each way.
+    std::pair<int, int> OwnSize(const Bounds& outer) const {
+        const auto [l, r, t, b] = extents;
+        return {std::max(1, outer.width - l - r), std::max(1, outer.height - t - b)};
     }
     // Where the window is: as last asked for, unless the server has said since.
     Bounds Latest() const { return asked_since_report ? asked : Outer(); }
