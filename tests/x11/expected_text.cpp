@@ -14,7 +14,8 @@ namespace orv::x11 {
 
 namespace {
 
-// The file and face index fontconfig chooses for `family` in bold, scalable.
+// The file and face index fontconfig chooses for `family` in bold, scalable. Asked here and
+// not through the program's text service, whose choice of face is part of what is tested.
 std::pair<std::string, int> bold_face_file(const std::string& family) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
