@@ -213,12 +213,6 @@ TEST_F(DesktopManners, MinimisingByTheTaskbarsRequestHidesBothAndActivatingShows
 // Xft.dpi rewritten while the program runs: the panel is laid out again from its
 // definition for 144 pixels per inch and back; the ruler keeps its size and place.
 TEST_F(DesktopManners, ADensityChangeLaysThePanelOutAgainAndLeavesTheRuler) {
-    // A window manager that frames the ruler all the same (awesome) may still be putting its
-    // frame round it: the ruler is read once its title names its framed size.
-    ASSERT_TRUE(wait_until(x, [&] {
-        const Rect r = framed_geometry(x, ruler);
-        return title(x, ruler) == ruler_title(r.width, r.height);
-    }, 3000ms)) << "the ruler is titled " << title(x, ruler).value_or("(nothing)");
     const Rect ruler_before = framed_geometry(x, ruler);
     const std::optional<std::string> title_before = title(x, ruler);
     const std::string readout = std::to_string(ruler_before.width) + "/" + std::to_string(ruler_before.height) + " px";

@@ -17,10 +17,6 @@ std::string peer_path, program_file;
 const std::string& peer_program() { return peer_path; }
 const std::string& program_path() { return program_file; }
 
-std::string ruler_title(int width, int height) {
-    return "Orvanthelix: " + std::to_string(width) + "/" + std::to_string(height) + " px";
-}
-
 }  // namespace orv::x11
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/program.h"  // the windows' titles
+#include "driver/program.h"  // the windows' titles (ruler_title)
 
 namespace orv::x11 {
 
@@ -17,7 +17,5 @@ inline constexpr const char* peer_instance = "orvanthelix";
 inline constexpr const char* peer_class = "Orvanthelix";
 inline constexpr std::uint32_t ruler_fill = 0x2E86C1;
 inline constexpr std::uint32_t panel_fill = 0xF0F0F0;
-
-std::string ruler_title(int width, int height);  // "Orvanthelix: W/H px"
 
 }  // namespace orv::x11

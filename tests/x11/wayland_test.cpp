@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver/clipboard.h"
@@ -160,13 +162,25 @@ protected:
         pointer->press(Button1);
         hand_pause();  // the compositor takes the pointer over from the press
     }
-    testing::AssertionResult ruler_becomes(const Rect& want) {
+    // Waits for the ruler to be `want`, titled for its size. With a button held at `resting`,
+    // the hand there stays on the pointer: KWin drops every move of the pointer while it waits
+    // for the program to draw the last size it gave (window.cpp, updateInteractiveMoveResize,
+    // isWaitingForInteractiveResizeSync) and then draws that size, not the pointer's; a moving
+    // hand's next move brings the rest, a hand at rest moves no more. So the pointer is put
+    // where it rests again each quarter of a second, as the next move a hand would make.
+    testing::AssertionResult ruler_becomes(const Rect& want, std::optional<std::pair<int, int>> resting = {}) {
         Rect seen;
         std::string title;
+        auto next_move = std::chrono::steady_clock::now() + 250ms;
         if (wait_until(x, [&] {
                 seen = geometry(x, ruler);
                 title = wm_name(x, ruler).value_or("(no WM_NAME)");
-                return seen == want && title == ruler_title(want.width, want.height);
+                if (seen == want && title == ruler_title(want.width, want.height)) return true;
+                if (resting && std::chrono::steady_clock::now() >= next_move) {
+                    pointer->move(resting->first, resting->second);
+                    next_move = std::chrono::steady_clock::now() + 250ms;
+                }
+                return false;
             }, 3000ms))
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the ruler is " << to_string(seen) << ", titled \"" << title
@@ -187,7 +201,8 @@ TEST_F(WithTheCompositorsPointer, TheTitleFollowsAResizeByTheFrameAndThePanelSta
         }
         w0 = w;
         h0 = h;
-        EXPECT_TRUE(ruler_becomes({start.x, start.y, w, h})) << "during the drag to " << w << "x" << h;
+        EXPECT_TRUE(ruler_becomes({start.x, start.y, w, h}, std::pair{start.x + w - 2, start.y + h - 2}))
+            << "during the drag to " << w << "x" << h;
     }
     pointer->release(Button1);
     EXPECT_TRUE(ruler_becomes({start.x, start.y, 40, 20})) << "after the drag";
@@ -306,11 +321,14 @@ TEST_F(InCompositorSession, WaylandProgramsReadTheCopiedSize) {
     const std::string want = std::to_string(g.width) + "/" + std::to_string(g.height) + " px";
     activate(x, panel);
     input.tap({XK_Control_L, XK_c});
+    // X programs first: the copy was made and is served, whatever the compositor then does.
+    ASSERT_EQ(wait_for_text(x, want, [] { return x_clipboard(); }), want) << "X programs do not read it";
     const auto wayland_text = [] {
         const WaylandPaste paste = wayland_clipboard();
         return paste.read ? std::optional<std::string>(paste.text) : std::nullopt;
     };
-    EXPECT_EQ(wait_for_text(x, want, wayland_text), want) << "wl-paste: " << wayland_clipboard().text;
+    EXPECT_EQ(wait_for_text(x, want, wayland_text), want)
+        << "wl-paste: " << wayland_clipboard().text << "; X programs read " << x_clipboard().value_or("nothing");
 }
 
 // Ending the program, one program each.

@@ -17,6 +17,7 @@ namespace orv::x11 {
 
 inline constexpr const char* ruler_title_prefix = "Orvanthelix:";
 inline constexpr const char* panel_title = "Orvanthelix";
+std::string ruler_title(int width, int height);  // "Orvanthelix: W/H px"
 
 class ProgramOnDesktop {
 public:
@@ -25,7 +26,9 @@ public:
     using Preparation = std::function<std::shared_ptr<void>(Connection&)>;
 
     // Starts `argv` (the program's path first) once `prepare` has run; throws a DriverError
-    // when either window does not appear.
+    // when either window does not appear. Then waits, three seconds at most, until both are
+    // placed as the program places them at the start (the panel beneath the ruler's frame,
+    // the ruler titled for its outer size), where the window manager may move them first.
     explicit ProgramOnDesktop(const std::vector<std::string>& argv, const Preparation& prepare = {});
     // Kills the program, then waits (three seconds at most) until the window manager has let
     // go of both windows, so that its focus moving elsewhere cannot land in the next test.
