@@ -22,14 +22,12 @@ done
 status=0
 ctest --preset native -j "$jobs" || status=1
 ctest --preset fuzz -j "$jobs" || status=1
-# Every X11 entry makes its own desktop, and what they share is locked in their
-# declarations (tests/x11), but they still run one at a time: side by side, on a machine
-# they load themselves, a frame resize driven by KWin's own pointer in its Wayland session
-# stops short of where the pointer went, and under awesome a quick click and a density
-# change are still judged before awesome has framed the ruler. The Windows entries share
-# their tree's Wine prefix and run one at a time (tests/e2e).
-ctest --preset x11 || status=1
-ctest --preset x11-sanitize || status=1
+# Every X11 entry makes its own desktop and they run side by side; what they share (the
+# Wayland sessions' display numbers and compositors) is locked in their declarations
+# (tests/x11). The Windows entries share their tree's Wine prefix and run one at a time
+# (tests/e2e).
+ctest --preset x11 -j "$jobs" || status=1
+ctest --preset x11-sanitize -j "$jobs" || status=1
 ctest --preset win64 || status=1
 if orv_host_runs_i386; then
   ctest --preset win32 || status=1

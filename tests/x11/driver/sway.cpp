@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "driver/process.h"
 
@@ -21,7 +22,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kFindOuterRect = R"(
 import json, subprocess, sys
-tree = json.loads(subprocess.run(["swaymsg", "-r", "-t", "get_tree"], check=True, capture_output=True, timeout=10).stdout)
+tree = json.loads(subprocess.run(["swaymsg", "-s", sys.argv[3], "-r", "-t", "get_tree"], check=True, capture_output=True,
+                                 timeout=10).stdout)
 def find(node):
     if node.get("window") == int(sys.argv[1]):
         return node
@@ -36,12 +38,16 @@ with open(sys.argv[2], "w") as out:
         print(r["x"], r["y"] - title, r["width"], r["height"] + title, file=out)
 )";
 
+// The desktop's sway, as SWAYSOCK named it when the tests began: a test may name another
+// socket for the program it starts (one that fails it), and still reads the desktop's.
+const std::string desktop_socket = [] {
+    const char* socket = std::getenv("SWAYSOCK");
+    return std::string(socket ? socket : "");
+}();
+
 }  // namespace
 
-bool sway_runs() {
-    const char* socket = std::getenv("SWAYSOCK");
-    return socket && *socket;
-}
+bool sway_runs() { return !desktop_socket.empty(); }
 
 std::optional<Rect> sway_outer_rect(Window w) {
     const char* folder = std::getenv("TMPDIR");
@@ -49,7 +55,7 @@ std::optional<Rect> sway_outer_rect(Window w) {
     const int fd = mkstemp(path.data());
     if (fd < 0) throw DriverError("cannot make a file for sway's answer: " + std::string(std::strerror(errno)));
     close(fd);
-    Process finder({"python3", "-c", kFindOuterRect, std::to_string(w), path});
+    Process finder({"python3", "-c", kFindOuterRect, std::to_string(w), path, desktop_socket});
     finder.allow_standard_error();
     const std::optional<int> status = finder.wait_exit(20000ms);
     Rect r;

@@ -1,5 +1,5 @@
-// What sway shows of a window, as its IPC tells it (swaymsg, where SWAYSOCK names sway's
-// socket). XWayland's geometry is the window's own, where sway shows it, but sway
+// What sway shows of a window, as its IPC tells it (swaymsg, on the socket SWAYSOCK named
+// when the tests began). XWayland's geometry is the window's own, where sway shows it, but sway
 // publishes no _NET_FRAME_EXTENTS for the title bar and border it draws round it; its
 // tree has them.
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace orv::x11 {
 
-// Whether the desktop is sway's: SWAYSOCK is set.
+// Whether the desktop is sway's: SWAYSOCK was set when the tests began.
 bool sway_runs();
 // The window's outer rectangle, title bar and border included, as sway's tree gives it;
 // none where sway has no such window. Throws a DriverError where swaymsg fails.
