@@ -284,7 +284,7 @@ void PixelBuffer::resize(int w, int h) {
     height = h;
     const std::size_t n = std::size_t(w) * std::size_t(h);
     if (n > pixels.capacity()) {
-        std::vector<std::uint32_t>().swap(pixels);
+        decltype(pixels)().swap(pixels);
         pixels.reserve(n + n / 4);
     }
     pixels.resize(n);

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "png/png_decoder.h"
@@ -41,9 +44,31 @@ struct Surface {
     Surface part(const Rect& area) const;
 };
 
+// Storage whose new elements are left as they are, not zeroed: a picture is filled whole
+// before it is shown, and zeroing it first would write every page of it twice.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct PixelBuffer {
     int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;  // width * height, rows top to bottom
+    // width * height, rows top to bottom; what a resize adds holds nothing in particular
+    std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>> pixels;
 
     // Keeps none of the pixels it held, but the room of the largest picture it has held: a
     // window's picture is made again at every size the window takes.

@@ -18,7 +18,7 @@ std::vector<std::uint32_t> RenderLabel(const std::string& text, int width, int h
     buffer.resize(width, height);
     raster::fill(buffer, {0, 0, width, height}, face);
     label.Draw(buffer, text);
-    return buffer.pixels;
+    return {buffer.pixels.begin(), buffer.pixels.end()};
 }
 
 int ThumbCentreX(int position, int left, int top, int width, int height) {

@@ -71,6 +71,15 @@ struct Held {
     std::optional<std::string> host_name;   // asked when first needed
     bool detectable_auto_repeat_asked = false;
     int pixels_per_inch = 96;  // the desktop's density, read at the open and at each change
+    // The monitors and the work area as the server last told them, asked once for each
+    // event the loop takes (and once before the first): what the desktop says can change
+    // only as the server tells the program so, by an event, and a form placing itself asks
+    // for each of them several times.
+    struct Readings {
+        std::optional<std::vector<Monitor>> randr;
+        std::optional<std::vector<Bounds>> xinerama;
+        std::optional<Bounds> work_area;
+    } readings;
 };
 Held* held = nullptr;
 Held& Holdings() {
@@ -211,23 +220,28 @@ template <class Take> void ForEachRandRMonitor(Take take) {
 }
 
 // RandR 1.5's monitors, with the primary flag.
-std::vector<Monitor> RandRMonitors() {
-    std::vector<Monitor> monitors;
-    ForEachRandRMonitor([&](const XRRMonitorInfo& m) {
-        monitors.push_back({{m.x, m.y, m.width, m.height}, m.primary != 0});
-    });
-    return monitors;
+const std::vector<Monitor>& RandRMonitors() {
+    std::optional<std::vector<Monitor>>& monitors = Holdings().readings.randr;
+    if (!monitors) {
+        monitors.emplace();
+        ForEachRandRMonitor([&](const XRRMonitorInfo& m) {
+            monitors->push_back({{m.x, m.y, m.width, m.height}, m.primary != 0});
+        });
+    }
+    return *monitors;
 }
 
-std::vector<Bounds> XineramaHeads() {
+const std::vector<Bounds>& XineramaHeads() {
+    std::optional<std::vector<Bounds>>& heads = Holdings().readings.xinerama;
+    if (heads) return *heads;
+    heads.emplace();
     Display* display = Connection();
-    std::vector<Bounds> heads;
     int event_base = 0, error_base = 0, count = 0;
-    if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display)) return heads;
+    if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display)) return *heads;
     XineramaScreenInfo* info = XineramaQueryScreens(display, &count);
-    for (int i = 0; i < count; ++i) heads.push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
+    for (int i = 0; i < count; ++i) heads->push_back({info[i].x_org, info[i].y_org, info[i].width, info[i].height});
     if (info) XFree(info);
-    return heads;
+    return *heads;
 }
 
 Bounds Primary() {
@@ -561,6 +575,25 @@ std::string ResourceClassOf(const std::string& name) {
     return cls;
 }
 
+Bounds ReadWorkArea() {
+    Display* display = Connection();
+    const Atoms& atoms = GetAtoms();
+    const Bounds monitor = Primary();
+    // sway's bar is no X client: the area it leaves is sway's to tell.
+    if (SwayManages())
+        if (const std::optional<Bounds> area = SwayWorkArea(monitor)) return *area;
+    const ::Window root = DefaultRootWindow(display);
+    const long desktop = CurrentDesktop(GetLongs(root, atoms.net_current_desktop, XA_CARDINAL, 2)).value_or(0);
+    const std::string per_monitor_name = "_GTK_WORKAREAS_D" + std::to_string(desktop);
+    const std::vector<Bounds> per_monitor = RectanglesFromValues(
+        GetLongs(root, XInternAtom(display, per_monitor_name.c_str(), False), XA_CARDINAL, 4 * 64));
+    const std::optional<Bounds> net_workarea =
+        DesktopWorkArea(GetLongs(root, atoms.net_workarea, XA_CARDINAL, 4 * (desktop + 1)), desktop);
+    // Where the window manager publishes no work area, its docks may not be in its list either.
+    const bool published = !per_monitor.empty() || net_workarea.has_value();
+    return MonitorWorkArea(monitor, per_monitor, net_workarea, DockStruts(!published), RootBounds());
+}
+
 }  // namespace
 
 // X has no label or slider of its own: the toolkit draws them, with Text().
@@ -637,6 +670,7 @@ void RunMessageLoop(const std::function<void()>& after_each_event) {
         }
         XEvent event;
         XNextEvent(d, &event);
+        Holdings().readings = {};
         // The keyboard's mapping changed: told to every client, of no window in particular.
         if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
@@ -668,24 +702,11 @@ Bounds MonitorAt(int x, int y) {
 }
 
 // The primary monitor's work area on the current desktop (the first, where the window
-// manager names none that can be one).
+// manager names none that can be one), as last read (see Held::Readings).
 Bounds WorkArea() {
-    Display* display = Connection();
-    const Atoms& atoms = GetAtoms();
-    const Bounds monitor = Primary();
-    // sway's bar is no X client: the area it leaves is sway's to tell.
-    if (SwayManages())
-        if (const std::optional<Bounds> area = SwayWorkArea(monitor)) return *area;
-    const ::Window root = DefaultRootWindow(display);
-    const long desktop = CurrentDesktop(GetLongs(root, atoms.net_current_desktop, XA_CARDINAL, 2)).value_or(0);
-    const std::string per_monitor_name = "_GTK_WORKAREAS_D" + std::to_string(desktop);
-    const std::vector<Bounds> per_monitor = RectanglesFromValues(
-        GetLongs(root, XInternAtom(display, per_monitor_name.c_str(), False), XA_CARDINAL, 4 * 64));
-    const std::optional<Bounds> net_workarea =
-        DesktopWorkArea(GetLongs(root, atoms.net_workarea, XA_CARDINAL, 4 * (desktop + 1)), desktop);
-    // Where the window manager publishes no work area, its docks may not be in its list either.
-    const bool published = !per_monitor.empty() || net_workarea.has_value();
-    return MonitorWorkArea(monitor, per_monitor, net_workarea, DockStruts(!published), RootBounds());
+    std::optional<Bounds>& area = Holdings().readings.work_area;
+    if (!area) area = ReadWorkArea();
+    return *area;
 }
 
 // Xft.dpi, as desktops set it for scaled screens, else 96; the same on every monitor.
