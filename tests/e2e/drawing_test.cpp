@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "driver/options.h"
@@ -38,7 +39,7 @@ struct Difference {
     std::uint32_t expected = 0, actual = 0;
 };
 
-Difference compare(const std::vector<std::uint32_t>& expected, const std::vector<std::uint32_t>& actual, int width,
+Difference compare(std::span<const std::uint32_t> expected, std::span<const std::uint32_t> actual, int width,
                    int tolerance) {
     Difference d;
     if (actual.size() != expected.size()) {
