@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <functional>
@@ -22,6 +23,7 @@
 
 #include "desktop_client.h"
 #include "driver/connection.h"
+#include "driver/input.h"
 #include "driver/process.h"
 #include "driver/program.h"
 #include "driver/properties.h"
@@ -224,6 +226,43 @@ TEST_F(HostileClient, ASyntheticConfigureNotifyLeavesTheTitleTrue) {
     move_resize(x, ruler, {before.x, before.y, 517, 333});
     EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(517, 333); }, 3000ms))
         << wm_name(x, ruler).value_or("(no title)");
+}
+
+// A press, a motion and keys sent by another client are no one's input: nothing is dragged,
+// the pointer is not taken, no move is asked of the window manager, no key steps the ruler.
+TEST_F(HostileClient, SyntheticPointerAndKeyEventsStartNothing) {
+    const Rect before = geometry(x, ruler);
+    const auto send = [&](XEvent e, long mask) {
+        e.xany.window = ruler;
+        XSendEvent(x.display(), ruler, False, mask, &e);
+    };
+    XEvent press{};
+    press.xbutton = {ButtonPress, 0, True, x.display(), ruler, x.root(), None, CurrentTime, 200, 12,
+                     before.x + 200, before.y + 12, 0, Button1, True};
+    send(press, ButtonPressMask);
+    XEvent motion{};
+    motion.xmotion = {MotionNotify, 0, True, x.display(), ruler, x.root(), None, CurrentTime, 260, 80,
+                      before.x + 260, before.y + 80, Button1Mask, NotifyNormal, True};
+    send(motion, PointerMotionMask | ButtonMotionMask);
+    const KeyCode right = XKeysymToKeycode(x.display(), XK_Right);
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent key{};
+        key.xkey = {type, 0, True, x.display(), ruler, x.root(), None, CurrentTime, 10, 10, 0, 0, 0, right, True};
+        send(key, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+    }
+    wait_handled(ruler);
+    EXPECT_EQ(geometry(x, ruler), before);
+    EXPECT_TRUE(root.heard("_NET_WM_MOVERESIZE", ruler).empty()) << "a move was asked of the window manager";
+    // Nobody holds the pointer: this client can take it.
+    EXPECT_EQ(XGrabPointer(x.display(), x.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                           CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(x.display(), CurrentTime);
+    XSync(x.display(), False);
+    // The user's own drag still moves it.
+    input.drag(before.x + 200, before.y + 12, before.x + 100, before.y + 2);
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).x == before.x - 100; }, 3000ms))
+        << to_string(geometry(x, ruler));
 }
 
 // Another client (or a window manager, or a maximise on a huge screen) sizes the ruler far
