@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "desktop_client.h"
+#include "driver/clipboard.h"
 #include "driver/connection.h"
 #include "driver/input.h"
 #include "driver/process.h"
@@ -263,6 +265,29 @@ TEST_F(HostileClient, SyntheticPointerAndKeyEventsStartNothing) {
     input.drag(before.x + 200, before.y + 12, before.x + 100, before.y + 2);
     EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).x == before.x - 100; }, 3000ms))
         << to_string(geometry(x, ruler));
+}
+
+// Another client destroys the window through which the program owns the clipboard: the
+// next copy still reaches X programs, and the program still answers and ends at once.
+TEST_F(HostileClient, TheClipboardsWindowDestroyedTheNextCopyStillWorks) {
+    activate(x, ruler);
+    input.tap({XK_Control_L, XK_c});
+    const Rect before = geometry(x, ruler);
+    const std::string first = std::to_string(before.width) + "/" + std::to_string(before.height) + " px";
+    ASSERT_EQ(wait_for_text(x, first, [] { return x_clipboard(); }), first);
+    const Window owner = XGetSelectionOwner(x.display(), XInternAtom(x.display(), "CLIPBOARD", False));
+    ASSERT_NE(owner, Window(None));
+    XDestroyWindow(x.display(), owner);
+    XSync(x.display(), False);
+    input.tap({XK_Control_L, XK_Right});
+    input.tap({XK_Control_L, XK_c});
+    const std::string second = std::to_string(before.width + 1) + "/" + std::to_string(before.height) + " px";
+    EXPECT_EQ(wait_for_text(x, second, [] { return x_clipboard(); }), second);
+    wait_handled(ruler);
+    const auto esc = std::chrono::steady_clock::now();
+    input.tap({XK_Escape});
+    EXPECT_EQ(program.wait_exit(2500ms), std::optional<int>(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - esc, 2500ms);
 }
 
 // Another client (or a window manager, or a maximise on a huge screen) sizes the ruler far
