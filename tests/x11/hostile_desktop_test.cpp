@@ -267,6 +267,29 @@ TEST_F(HostileClient, SyntheticPointerAndKeyEventsStartNothing) {
         << to_string(geometry(x, ruler));
 }
 
+// Another client offers the ruler the focus (WM_TAKE_FOCUS) as fast as it can send: the
+// program takes each offer without waiting on the server, and answers a ping at once after.
+TEST_F(HostileClient, AFloodOfFocusOffersLeavesThePingAnswered) {
+    const Atom protocols = XInternAtom(x.display(), "WM_PROTOCOLS", False);
+    const Atom take_focus = XInternAtom(x.display(), "WM_TAKE_FOCUS", False);
+    for (int i = 0; i < 50000; ++i) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = ruler;
+        e.xclient.message_type = protocols;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(take_focus);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x.display(), ruler, False, NoEventMask, &e);
+        if (i % 1000 == 0) XFlush(x.display());
+    }
+    XSync(x.display(), False);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_TRUE(answers_ping(x, root, ruler, ++stamp, 1000ms)) << "no answer to a ping within a second of the flood";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1000ms);
+    EXPECT_TRUE(program.running());
+}
+
 // Another client destroys the window through which the program owns the clipboard: the
 // next copy still reaches X programs, and the program still answers and ends at once.
 TEST_F(HostileClient, TheClipboardsWindowDestroyedTheNextCopyStillWorks) {

@@ -162,7 +162,7 @@ void ClipboardOwner::Handle(const XEvent& event) {
 // The answer goes to the requestor whatever becomes of the request; an obsolete client that
 // names no property gets the target's name as its property, as ICCCM allows.
 void ClipboardOwner::Answer(const XSelectionRequestEvent& request) {
-    ErrorTrap trap(Expected::SelectionRequestorGone);
+    ErrorsNotWaitedFor gone(Expected::SelectionRequestorGone);
     XSelectionEvent reply{};
     reply.type = SelectionNotify;
     reply.display = display_;

@@ -107,7 +107,7 @@ void WindowInput::OnFocus(const XFocusChangeEvent& e) {
 // managers (xfwm4, once another client's window has gone) leave the focus elsewhere.
 void WindowInput::TakeFocus(Time time) {
     if (!w_.mapped) return;
-    ErrorTrap trap(Expected::FocusWindowUnmapped);
+    ErrorsNotWaitedFor unmapped(Expected::FocusWindowUnmapped);
     XSetInputFocus(Connection(), w_.window, RevertToParent, time);
 }
 
