@@ -226,7 +226,7 @@ backend::Bounds TForm::KeptInReach(const backend::Bounds& visible) const {
 }
 
 void TForm::NoteRequest(const backend::Bounds& visible) {
-    if (unanswered_.size() == kMostUnanswered) unanswered_.erase(unanswered_.begin());
+    if (unanswered_.size() == kMostUnanswered) unanswered_.pop_front();
     unanswered_.push_back(visible);
 }
 

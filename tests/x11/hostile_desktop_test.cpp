@@ -267,6 +267,26 @@ TEST_F(HostileClient, SyntheticPointerAndKeyEventsStartNothing) {
         << to_string(geometry(x, ruler));
 }
 
+// Ctrl+Right as fast as XTEST takes it in, a thousand times: each press one pixel wider,
+// none lost or taken twice, the left edge where it was (Ctrl sizes from the top-left corner).
+TEST_F(HostileClient, AThousandCtrlRightsAsFastAsTheyComeWidenByAThousand) {
+    const Rect before{100, 100, 400, 300};  // room on the screen for a thousand more
+    move_resize(x, ruler, before);
+    ASSERT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(400, 300); }, 3000ms));
+    activate(x, ruler);
+    ASSERT_EQ(geometry(x, ruler), before);
+    input.press_key(XK_Control_L);
+    for (int i = 0; i < 1000; ++i) {
+        input.press_key(XK_Right);
+        input.release_key(XK_Right);
+    }
+    input.release_key(XK_Control_L);
+    const Rect want{before.x, before.y, before.width + 1000, before.height};
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == want; }, 5000ms))
+        << to_string(geometry(x, ruler)) << ", wanted " << to_string(want);
+    EXPECT_EQ(wm_name(x, ruler), ruler_title(want.width, want.height));
+}
+
 // Another client offers the ruler the focus (WM_TAKE_FOCUS) as fast as it can send: the
 // program takes each offer without waiting on the server, and answers a ping at once after.
 TEST_F(HostileClient, AFloodOfFocusOffersLeavesThePingAnswered) {
