@@ -32,7 +32,7 @@ void RootListener::wait_a_moment() {
     poll(&fd, 1, 5);
 }
 
-bool answers_ping(Connection& x, RootListener& root, Window w, long stamp, Milliseconds within) {
+bool answers_ping(Connection& x, RootListener& root, Window w, long stamp) {
     send_wm_protocol(x, w, "_NET_WM_PING", stamp, long(w));
     XFlush(x.display());
     const auto answered = [&] {
@@ -41,7 +41,7 @@ bool answers_ping(Connection& x, RootListener& root, Window w, long stamp, Milli
                 return true;
         return false;
     };
-    return root.wait_for(answered, within);
+    return root.wait_for(answered, 3000ms);
 }
 
 void set_resources(Connection& x, const std::string& text) {

@@ -40,9 +40,9 @@ private:
 };
 
 // Pings `w` as a window manager does: whether the answer, to the root about the root,
-// came back within `within`. Once it has, the program has handled everything that
+// came back within three seconds. Once it has, the program has handled everything that
 // reached it before the ping.
-bool answers_ping(Connection& x, RootListener& root, Window w, long stamp, Milliseconds within = 3000ms);
+bool answers_ping(Connection& x, RootListener& root, Window w, long stamp);
 
 // The root's resources, as xrdb writes them when the desktop's scaling changes.
 void set_resources(Connection& x, const std::string& text);
