@@ -148,13 +148,13 @@ TEST_P(HostileDesktop, TheWindowsStartWithinReach) {
     const Rect r = geometry(x, ruler);
     EXPECT_EQ(r.width, screen.width / 2) << "half the screen";
     EXPECT_EQ(r.height, screen.height / 2);
-    EXPECT_TRUE(screen.contains(r.x, r.y)) << "the ruler's top-left corner, where its title strip starts, at "
-                                           << to_string(r);
+    EXPECT_TRUE(screen.contains(r.x, r.y) && screen.contains(r.x + r.width - 1, r.y + r.height - 1))
+        << "the ruler, wholly on the screen, at " << to_string(r);
     EXPECT_EQ(wm_name(x, ruler), ruler_title(r.width, r.height));
     const Rect p = outer_geometry(x, panel);
     const FrameExtents e = frame_extents(x, panel).value_or(FrameExtents{});
-    EXPECT_TRUE(screen.contains(p.x, p.y) && screen.contains(p.x, p.y + int(e.top) - 1))
-        << "the panel's title bar, at " << to_string(p) << " with a frame of " << e.top << " above";
+    EXPECT_TRUE(screen.contains(p.x, p.y) && screen.contains(p.x + p.width - 1, p.y + p.height - 1))
+        << "the panel, wholly on the screen, at " << to_string(p) << " with a frame of " << e.top << " above";
     EXPECT_TRUE(program.running());
 }
 
@@ -183,6 +183,13 @@ const HostileDesktopCase kHostileDesktops[] = {
          return std::make_shared<Dock>(x, std::vector<long>{0, 0, 0, 5000, 0, 0, 0, 0, 0, 0, 0, 1919});
      },
      std::nullopt},
+    // Believed, as it lies on the screen: a work area one pixel wide at the right edge. The
+    // ruler, centred on it, is moved left until it lies wholly on the screen.
+    {"LeftStrutOfAllButOnePixel",
+     [](Connection& x) -> Arrangement {
+         return std::make_shared<Dock>(x, std::vector<long>{1919, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0});
+     },
+     Rect{960, 250, 960, 540}},
     {"StrutSpanningTheEndOfInt",
      [](Connection& x) -> Arrangement {
          return std::make_shared<Dock>(x, std::vector<long>{10, 0, 0, 0, 2147483000, 2147483647, 0, 0, 0, 0, 0, 0});
