@@ -136,6 +136,7 @@ struct PointerEvent {
     int root_x = 0, root_y = 0;  // on the screen
     PointerButton button = PointerButton::Left;  // the one pressed or released
     std::uint32_t time = 0;      // the window system's time stamp of the event
+    bool left_held = true;       // of a motion: the left button is down, as the window system says
 };
 
 // Where a press on a frame takes the window: the title bar moves it, an edge or corner

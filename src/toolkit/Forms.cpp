@@ -210,23 +210,23 @@ void TForm::SetBounds(const backend::Bounds& visible) {
 // The program works its start positions out from what the window system tells of the
 // desktop, which on X11 any other client can set: a work area that makes no sense, or a
 // density that makes a form larger than the screen, must not put a window where the user
-// cannot take hold of it. The top-left corner is kept on the monitor that shows it (the
-// primary one where none does), and far enough in from that monitor's right and bottom
-// edges that a square as large as the frame is high (the title bar and the borders above
-// and below the client area) lies on it: the start of the title bar. A sane place is
-// left as it is.
+// cannot see or take hold of it. The form is kept wholly on the monitor that shows its
+// top-left corner (the primary one where none does) where it fits, and where it does not,
+// its top-left corner at the monitor's: as much of it as fits, the title bar first. A sane
+// place is left as it is.
 backend::Bounds TForm::KeptInReach(const backend::Bounds& visible) const {
     const backend::Bounds monitor = backend::MonitorAt(visible.left, visible.top);
-    const long long grip = std::max(1, bounds_.height - client_height_);
-    const auto kept = [](long long v, long long low, long long high) { return int(std::max(low, std::min(v, high))); };
+    const auto kept = [](long long v, long long size, long long low, long long room) {
+        return int(std::max(low, std::min(v, low + room - size)));
+    };
     backend::Bounds place = visible;
-    place.left = kept(visible.left, monitor.left, monitor.left + (long long)monitor.width - grip);
-    place.top = kept(visible.top, monitor.top, monitor.top + (long long)monitor.height - grip);
+    place.left = kept(visible.left, visible.width, monitor.left, monitor.width);
+    place.top = kept(visible.top, visible.height, monitor.top, monitor.height);
     return place;
 }
 
 void TForm::NoteRequest(const backend::Bounds& visible) {
-    if (unanswered_.size() == kMostUnanswered) unanswered_.erase(unanswered_.begin());
+    if (unanswered_.size() == kMostUnanswered) unanswered_.pop_front();
     unanswered_.push_back(visible);
 }
 

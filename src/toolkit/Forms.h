@@ -8,6 +8,7 @@
 // forms and closes the window system's side of the program; it may then start again.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <new>
@@ -209,9 +210,11 @@ private:
     backend::Bounds reported_;  // visible; as the window system last reported them
     // The visible bounds asked for since the last report the form took as the truth, oldest
     // first: an X server reports each request in turn, after the next may have been made.
-    // A request the window system never answers is forgotten after the newest few.
-    std::vector<backend::Bounds> unanswered_;
-    static constexpr std::size_t kMostUnanswered = 64;
+    // A request the window system never answers is forgotten after the newest thousands:
+    // keys at a thousand a second run hundreds ahead of a busy window manager's answers, and
+    // a report of one forgotten would be taken as the truth and lose every step since.
+    std::deque<backend::Bounds> unanswered_;
+    static constexpr std::size_t kMostUnanswered = 4096;
     bool asked_since_report_ = false;  // bounds asked of the window since its last report
     int client_width_ = 0, client_height_ = 0;
     int content_width_ = 0, content_height_ = 0;  // as last reported

@@ -87,8 +87,9 @@ TEST(Program, HalvesAreTruncated) {
 }
 
 // Start positions worked out from a work area or a density that make no sense: each window
-// keeps its top-left corner on the screen, and the start of its title bar with it, while
-// the program's own arithmetic is left alone wherever it gives a sane place.
+// lies wholly on the screen where it fits, and where it does not, as much of it as fits,
+// from its top-left corner; the program's own arithmetic is left alone wherever it gives a
+// sane place. The panel may then cover part of the ruler.
 struct OutOfReach {
     const char* name;
     ScreenSetting screen;
@@ -99,7 +100,7 @@ void PrintTo(const OutOfReach& c, std::ostream* os) { *os << c.name; }
 
 class ProgramOutOfReach : public testing::TestWithParam<OutOfReach> {};
 
-TEST_P(ProgramOutOfReach, KeepsEachWindowsTitleBarOnTheScreen) {
+TEST_P(ProgramOutOfReach, KeepsEachWindowOnTheScreenAsFarAsItFits) {
     const OutOfReach& c = GetParam();
     RunProgram(c.screen, [&] {
         EXPECT_EQ(Measuring().bounds, c.ruler);
@@ -117,13 +118,15 @@ TEST_P(ProgramOutOfReach, KeepsEachWindowsTitleBarOnTheScreen) {
 const OutOfReach kOutOfReach[] = {
     {"TinyWorkAreaNearTheTopLeft", {1920, 1080, 40, 96, orv::backend::Bounds{100, 100, 1, 1}}, {0, 0, 960, 540}, 0,
      540},
+    // The panel (65 pixels and its frame of 25) over the ruler's bottom edge.
     {"TinyWorkAreaNearTheBottomRight", {1920, 1080, 40, 96, orv::backend::Bounds{1900, 1060, 1, 1}},
-     {1421, 791, 960, 540}, 1421, 1080 - 25},
+     {960, 540, 960, 540}, 960, 1080 - 90},
     {"WorkAreaOffTheScreen", {1920, 1080, 40, 96, orv::backend::Bounds{5000, 5000, 100, 100}},
-     {1920 - 27, 1080 - 27, 960, 540}, 1920 - 27, 1080 - 25},
-    {"PanelLargerThanTheScreenPlacedSanely", {1920, 1080, 40, 960}, {480, 250, 960, 540}, 480, 790},
+     {960, 540, 960, 540}, 960, 1080 - 90},
+    // At 960 ppi the panel is 3,410 pixels wide and 675 high: its left edge at the screen's.
+    {"PanelLargerThanTheScreenPlacedSanely", {1920, 1080, 40, 960}, {480, 250, 960, 540}, 0, 1080 - 675},
     {"PanelLargerThanTheScreenPlacedBelowIt", {1920, 1080, 40, 960, orv::backend::Bounds{1900, 1060, 1, 1}},
-     {1421, 791, 960, 540}, 1421, 1080 - 25},
+     {960, 540, 960, 540}, 0, 1080 - 675},
 };
 INSTANTIATE_TEST_SUITE_P(Program, ProgramOutOfReach, testing::ValuesIn(kOutOfReach),
                          [](const testing::TestParamInfo<OutOfReach>& i) { return std::string(i.param.name); });

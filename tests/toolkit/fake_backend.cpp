@@ -143,9 +143,11 @@ void FakeWindow::Press(int x, int y, backend::PointerButton button) {
     events.PointerDown(PointerAt(x, y, button));
 }
 
-void FakeWindow::Move(int x, int y) {
+void FakeWindow::Move(int x, int y, bool left_held) {
     ++time_;
-    events.PointerMoved(PointerAt(x, y, backend::PointerButton::Left));
+    backend::PointerEvent e = PointerAt(x, y, backend::PointerButton::Left);
+    e.left_held = left_held;
+    events.PointerMoved(e);
 }
 
 void FakeWindow::DragNotTaken(int x, int y) {

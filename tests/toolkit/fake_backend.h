@@ -126,7 +126,7 @@ struct FakeWindow : backend::Window {
     void ReleaseKey(std::uint16_t key, vcl::TShiftState shift = {}, bool in_child = false);
     // The pointer, at a point of the content area; the screen position follows the window's.
     void Press(int x, int y, backend::PointerButton button = backend::PointerButton::Left);
-    void Move(int x, int y);
+    void Move(int x, int y, bool left_held = true);
     void Release(int x, int y, backend::PointerButton button = backend::PointerButton::Left);
     // The pointer still at a point of the content area, held, once the window manager asked
     // for a drag has left it alone for a while.

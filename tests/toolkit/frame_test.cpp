@@ -205,6 +205,24 @@ TEST(RulerFrame, WithoutTheWindowManagersDragTheFrameMovesAndSizesItselfAndTheTi
     });
 }
 
+// The release went elsewhere (another client's grab took it): the first motion with the
+// button up ends the press or the drag, lets the pointer go, and moves nothing after.
+TEST(RulerFrame, AMotionWithTheButtonUpEndsThePressOrTheDrag) {
+    RunOnX11(orv::backend::SystemDrag::Unavailable, [](FakeWindow& ruler) {
+        ruler.Press(300, 10);
+        ruler.Move(300, 40, false);  // past the threshold, but the button is up
+        ruler.Move(300, 80);
+        EXPECT_EQ(ruler.bounds, (Bounds{480, 250, 960, 540})) << "no drag started";
+        ruler.Press(958, 538);
+        ruler.Move(900, 500);
+        EXPECT_EQ(ruler.bounds, (Bounds{480, 250, 902, 502}));
+        ruler.Move(800, 400, false);
+        ruler.Move(700, 300);
+        EXPECT_EQ(ruler.bounds, (Bounds{480, 250, 902, 502})) << "the drag ended with the button up";
+        EXPECT_EQ(Asked(ruler), (std::vector<std::string>{"system drag 8 1438,788", "capture", "release"}));
+    });
+}
+
 // A window manager that lists the request and ignores it: once the backend reports the
 // pointer still the window's, the frame calls the request off and drags from the press, so
 // the window catches up with the pointer.

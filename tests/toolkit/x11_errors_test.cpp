@@ -138,6 +138,39 @@ TEST(ErrorRules, ATrapKeepsAFewKindsAndCountsEveryRefusal) {
     EXPECT_EQ(rules.Close().size(), 1u) << "caught after the take";
 }
 
+// Errors nobody waits for: dropped where expected whenever they come, while the scope is
+// open and after; outside it, or of another kind, reported as ever.
+TEST(ErrorRules, ExpectedErrorsNotWaitedForAreDroppedWheneverTheyCome) {
+    ErrorRules rules;
+    rules.Expect(100, Expected::SelectionRequestorGone, 90);
+    EXPECT_FALSE(rules.Route(refusal(100, X_ChangeProperty, BadWindow))) << "while the scope is open";
+    rules.Unexpect(102);
+    EXPECT_FALSE(rules.Route(refusal(102, X_SendEvent, BadWindow))) << "after it closed";
+    EXPECT_TRUE(rules.Expects(refusal(101, X_ChangeProperty, BadAtom)));
+    EXPECT_TRUE(rules.Route(refusal(103, X_ChangeProperty, BadWindow))) << "a request sent after the scope";
+    EXPECT_TRUE(rules.Route(refusal(101, X_CreateWindow, BadAlloc))) << "an error no one expects";
+    EXPECT_TRUE(rules.Route(refusal(99, X_SendEvent, BadValue))) << "a request sent before";
+}
+
+// A flood of scopes, one after another, each with its request: the list stays as long as
+// the requests the server has not handled yet, however many there were.
+TEST(ErrorRules, ExpectationsStayAsFewAsTheRequestsInFlight) {
+    ErrorRules rules;
+    for (unsigned long serial = 1000; serial < 101000; ++serial) {
+        rules.Expect(serial, Expected::FocusWindowUnmapped, serial - 10);  // the server ten behind
+        rules.Unexpect(serial);
+    }
+    EXPECT_EQ(rules.ExpectationsHeld(), 1u) << "contiguous runs of one kind join";
+    EXPECT_FALSE(rules.Route(refusal(100995, X_SetInputFocus, BadMatch)));
+    for (unsigned long serial = 200000; serial < 300000; serial += 2) {  // another request between each
+        rules.Expect(serial, serial % 4 ? Expected::FocusWindowUnmapped : Expected::SelectionRequestorGone, serial - 10);
+        rules.Unexpect(serial);
+    }
+    EXPECT_LE(rules.ExpectationsHeld(), 6u);
+    EXPECT_FALSE(rules.Route(refusal(299998, X_SetInputFocus, BadMatch)));
+    EXPECT_TRUE(rules.Route(refusal(299999, X_SetInputFocus, BadMatch))) << "the request between";
+}
+
 TEST(ErrorRules, DescribeNamesTheRequestAndTheError) {
     EXPECT_EQ(Describe({7, X_GetProperty, 0, BadWindow, "X_GetProperty", "BadWindow (invalid Window parameter)"}),
               "request 20.0 (X_GetProperty): BadWindow (invalid Window parameter)");

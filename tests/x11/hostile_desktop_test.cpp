@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <functional>
@@ -21,7 +22,9 @@
 #include <vector>
 
 #include "desktop_client.h"
+#include "driver/clipboard.h"
 #include "driver/connection.h"
+#include "driver/input.h"
 #include "driver/process.h"
 #include "driver/program.h"
 #include "driver/properties.h"
@@ -145,13 +148,13 @@ TEST_P(HostileDesktop, TheWindowsStartWithinReach) {
     const Rect r = geometry(x, ruler);
     EXPECT_EQ(r.width, screen.width / 2) << "half the screen";
     EXPECT_EQ(r.height, screen.height / 2);
-    EXPECT_TRUE(screen.contains(r.x, r.y)) << "the ruler's top-left corner, where its title strip starts, at "
-                                           << to_string(r);
+    EXPECT_TRUE(screen.contains(r.x, r.y) && screen.contains(r.x + r.width - 1, r.y + r.height - 1))
+        << "the ruler, wholly on the screen, at " << to_string(r);
     EXPECT_EQ(wm_name(x, ruler), ruler_title(r.width, r.height));
     const Rect p = outer_geometry(x, panel);
     const FrameExtents e = frame_extents(x, panel).value_or(FrameExtents{});
-    EXPECT_TRUE(screen.contains(p.x, p.y) && screen.contains(p.x, p.y + int(e.top) - 1))
-        << "the panel's title bar, at " << to_string(p) << " with a frame of " << e.top << " above";
+    EXPECT_TRUE(screen.contains(p.x, p.y) && screen.contains(p.x + p.width - 1, p.y + p.height - 1))
+        << "the panel, wholly on the screen, at " << to_string(p) << " with a frame of " << e.top << " above";
     EXPECT_TRUE(program.running());
 }
 
@@ -180,6 +183,13 @@ const HostileDesktopCase kHostileDesktops[] = {
          return std::make_shared<Dock>(x, std::vector<long>{0, 0, 0, 5000, 0, 0, 0, 0, 0, 0, 0, 1919});
      },
      std::nullopt},
+    // Believed, as it lies on the screen: a work area one pixel wide at the right edge. The
+    // ruler, centred on it, is moved left until it lies wholly on the screen.
+    {"LeftStrutOfAllButOnePixel",
+     [](Connection& x) -> Arrangement {
+         return std::make_shared<Dock>(x, std::vector<long>{1919, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0});
+     },
+     Rect{960, 250, 960, 540}},
     {"StrutSpanningTheEndOfInt",
      [](Connection& x) -> Arrangement {
          return std::make_shared<Dock>(x, std::vector<long>{10, 0, 0, 0, 2147483000, 2147483647, 0, 0, 0, 0, 0, 0});
@@ -224,6 +234,85 @@ TEST_F(HostileClient, ASyntheticConfigureNotifyLeavesTheTitleTrue) {
     move_resize(x, ruler, {before.x, before.y, 517, 333});
     EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(517, 333); }, 3000ms))
         << wm_name(x, ruler).value_or("(no title)");
+}
+
+// A press, a motion and keys sent by another client are no one's input: nothing is dragged,
+// the pointer is not taken, no move is asked of the window manager, no key steps the ruler.
+TEST_F(HostileClient, SyntheticPointerAndKeyEventsStartNothing) {
+    const Rect before = geometry(x, ruler);
+    const auto send = [&](XEvent e, long mask) {
+        e.xany.window = ruler;
+        XSendEvent(x.display(), ruler, False, mask, &e);
+    };
+    XEvent press{};
+    press.xbutton = {ButtonPress, 0, True, x.display(), ruler, x.root(), None, CurrentTime, 200, 12,
+                     before.x + 200, before.y + 12, 0, Button1, True};
+    send(press, ButtonPressMask);
+    XEvent motion{};
+    motion.xmotion = {MotionNotify, 0, True, x.display(), ruler, x.root(), None, CurrentTime, 260, 80,
+                      before.x + 260, before.y + 80, Button1Mask, NotifyNormal, True};
+    send(motion, PointerMotionMask | ButtonMotionMask);
+    const KeyCode right = XKeysymToKeycode(x.display(), XK_Right);
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent key{};
+        key.xkey = {type, 0, True, x.display(), ruler, x.root(), None, CurrentTime, 10, 10, 0, 0, 0, right, True};
+        send(key, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+    }
+    wait_handled(ruler);
+    EXPECT_EQ(geometry(x, ruler), before);
+    EXPECT_TRUE(root.heard("_NET_WM_MOVERESIZE", ruler).empty()) << "a move was asked of the window manager";
+    // Nobody holds the pointer: this client can take it.
+    EXPECT_EQ(XGrabPointer(x.display(), x.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                           CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(x.display(), CurrentTime);
+    XSync(x.display(), False);
+    // The user's own drag still moves it.
+    input.drag(before.x + 200, before.y + 12, before.x + 100, before.y + 2);
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler).x == before.x - 100; }, 3000ms))
+        << to_string(geometry(x, ruler));
+}
+
+// Ctrl+Right as fast as XTEST takes it in, a thousand times: each press one pixel wider,
+// none lost or taken twice, the left edge where it was (Ctrl sizes from the top-left corner).
+TEST_F(HostileClient, AThousandCtrlRightsAsFastAsTheyComeWidenByAThousand) {
+    const Rect before{100, 100, 400, 300};  // room on the screen for a thousand more
+    move_resize(x, ruler, before);
+    ASSERT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(400, 300); }, 3000ms));
+    activate(x, ruler);
+    ASSERT_EQ(geometry(x, ruler), before);
+    input.press_key(XK_Control_L);
+    for (int i = 0; i < 1000; ++i) {
+        input.press_key(XK_Right);
+        input.release_key(XK_Right);
+    }
+    input.release_key(XK_Control_L);
+    const Rect want{before.x, before.y, before.width + 1000, before.height};
+    // However long a busy machine takes: what counts is where the ruler ends.
+    EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == want; }, 20000ms))
+        << to_string(geometry(x, ruler)) << ", wanted " << to_string(want);
+    EXPECT_EQ(wm_name(x, ruler), ruler_title(want.width, want.height));
+}
+
+// Another client destroys the window through which the program owns the clipboard: the
+// next copy still reaches X programs, and the program still answers and ends on Esc.
+TEST_F(HostileClient, TheClipboardsWindowDestroyedTheNextCopyStillWorks) {
+    activate(x, ruler);
+    input.tap({XK_Control_L, XK_c});
+    const Rect before = geometry(x, ruler);
+    const std::string first = std::to_string(before.width) + "/" + std::to_string(before.height) + " px";
+    ASSERT_EQ(wait_for_text(x, first, [] { return x_clipboard(); }), first);
+    const Window owner = XGetSelectionOwner(x.display(), XInternAtom(x.display(), "CLIPBOARD", False));
+    ASSERT_NE(owner, Window(None));
+    XDestroyWindow(x.display(), owner);
+    XSync(x.display(), False);
+    input.tap({XK_Control_L, XK_Right});
+    input.tap({XK_Control_L, XK_c});
+    const std::string second = std::to_string(before.width + 1) + "/" + std::to_string(before.height) + " px";
+    EXPECT_EQ(wait_for_text(x, second, [] { return x_clipboard(); }), second);
+    wait_handled(ruler);
+    input.tap({XK_Escape});
+    EXPECT_EQ(program.wait_exit(10000ms), std::optional<int>(0));
 }
 
 // Another client (or a window manager, or a maximise on a huge screen) sizes the ruler far

@@ -576,6 +576,20 @@ const Ending endings[] = {
          auto& e = static_cast<ProgramEnding&>(t);
          close_by_message(e.x, e.ruler);
      }},
+    // Over every part of the ruler's frame first, so that every pointer shape is made; the
+    // moves and the message go on one connection, so the program has every move before it.
+    {"DeleteWindowMessageAfterThePointerCrossedTheFrame", [](ProgramTest& t) {
+         auto& e = static_cast<ProgramEnding&>(t);
+         const Rect r = geometry(e.x, e.ruler);
+         const int left = r.x + 2, right = r.x + r.width - 3, top = r.y + 2, bottom = r.y + r.height - 3;
+         const int mid_x = r.x + r.width / 2, mid_y = r.y + r.height / 2;
+         for (const auto& [px, py] : {std::pair{left, top}, {mid_x, top}, {right, top}, {right, mid_y},
+                                      {right, bottom}, {mid_x, bottom}, {left, bottom}, {left, mid_y},
+                                      {mid_x, r.y + 12}, {mid_x, mid_y}}) {
+             e.input.move_pointer(px, py);
+         }
+         close_by_message(e.x, e.ruler);
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnding, testing::ValuesIn(endings),
                          [](const testing::TestParamInfo<Ending>& i) { return std::string(i.param.name); });

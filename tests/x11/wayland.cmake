@@ -11,7 +11,7 @@ foreach(compositor mutter kwin)
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/wayland-desktop.sh ${compositor}
             $<TARGET_FILE:orv_x11_wayland_tests> --program=$<TARGET_FILE:orvanthelix>)
   set_tests_properties(x11_wayland_${compositor} PROPERTIES
-    LABELS "x11;wayland" RESOURCE_LOCK wayland_session TIMEOUT 300)
+    LABELS "x11;wayland" RESOURCE_LOCK wayland_session TIMEOUT 300 COST 300)
 endforeach()
 
 # The session script itself, as a command.

@@ -136,6 +136,12 @@ bool Frame::PointerDown(const backend::PointerEvent& e, int width, int height) {
 }
 
 bool Frame::PointerMoved(const backend::PointerEvent& e, int width, int height) {
+    // A press or a drag lasts while the button is held: where its release never came here
+    // (taken by another client's grab, or lost), the next motion ends it.
+    if ((state_ == State::Pressed || state_ == State::OwnDrag) && !e.left_held) {
+        if (std::exchange(state_, State::Idle) == State::OwnDrag) window_.ReleasePointer(e.time);
+        return true;
+    }
     switch (state_) {
         case State::Pressed: {
             const int t = metrics_.drag_threshold;

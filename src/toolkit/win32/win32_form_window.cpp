@@ -185,9 +185,12 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_RBUTTONUP:
             events_.PointerUp(PointerEventOf(lparam, message == WM_LBUTTONUP));
             break;
-        case WM_MOUSEMOVE:
-            events_.PointerMoved(PointerEventOf(lparam, true));
+        case WM_MOUSEMOVE: {
+            PointerEvent e = PointerEventOf(lparam, true);
+            e.left_held = (wparam & MK_LBUTTON) != 0;
+            events_.PointerMoved(e);
             break;
+        }
         case WM_MOUSEWHEEL: {
             POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};  // screen coordinates
             ScreenToClient(hwnd_, &at);

@@ -412,6 +412,15 @@ void ErrorTrap::Check(const std::string& what) {
         throw Error(what + ": the X server refused " + Describe(caught));
 }
 
+ErrorsNotWaitedFor::ErrorsNotWaitedFor(Expected expected) {
+    Display* d = Connection();
+    Rules().Expect(NextRequest(d), expected, LastKnownRequestProcessed(d));
+}
+
+ErrorsNotWaitedFor::~ErrorsNotWaitedFor() {
+    if (held && held->display) Rules().Unexpect(NextRequest(held->display) - 1);
+}
+
 void UseDetectableAutoRepeat() {
     if (std::exchange(Holdings().detectable_auto_repeat_asked, true)) return;
     Bool detectable = False;

@@ -57,6 +57,17 @@ private:
     Display* display_;
 };
 
+// Around requests sent at another client's rate (an answer to its request for the clipboard,
+// the focus it offers): they go out at once, and an error the server sends back later for
+// one of them is dropped where expected, else reported. No round trip waits for them.
+class ErrorsNotWaitedFor {
+public:
+    explicit ErrorsNotWaitedFor(Expected expected);
+    ~ErrorsNotWaitedFor();
+    ErrorsNotWaitedFor(const ErrorsNotWaitedFor&) = delete;
+    ErrorsNotWaitedFor& operator=(const ErrorsNotWaitedFor&) = delete;
+};
+
 // Asks the server, once, to send a held key's repeats as presses alone (Xkb's detectable
 // auto-repeat) rather than as release-press pairs. Asked at the first key, not at start-up:
 // Xlib's Xkb set-up costs memory (about 0.15 MB) that a program never typed at does not need.

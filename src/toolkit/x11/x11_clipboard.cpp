@@ -5,7 +5,8 @@
 // that made it. At the close, where a clipboard manager owns CLIPBOARD_MANAGER, the text is
 // handed to it with SAVE_TARGETS (the freedesktop clipboard manager protocol), waiting a
 // short while for its answer, so that the text outlives the program. The owner's window
-// exists from the first copy until the connection closes.
+// exists from the first copy until the connection closes, made again at the next copy where
+// another client destroyed it. Every wait has a deadline, whatever arrives meanwhile.
 #include <poll.h>
 
 #include <chrono>
@@ -29,6 +30,8 @@ namespace {
 
 // How long the close waits for a clipboard manager to take the text.
 constexpr std::chrono::milliseconds kHandOverTimeout{2000};
+// How long a copy waits for the server's time; without it the ownership is taken "now".
+constexpr std::chrono::milliseconds kServerTimeTimeout{1000};
 // The most 32-bit items of a MULTIPLE request's list read: far more pairs than the targets
 // there are to ask for.
 constexpr long kMostMultipleItems = 256;
@@ -63,7 +66,10 @@ public:
     void FollowDensity(int) override {}
 
 private:
-    // The server's time now: the stamp of a zero-length change to a property of the window.
+    // The window that owns the selection, made again where another client destroyed it.
+    void MakeWindow();
+    // The server's time now: the stamp of a zero-length change to a property of the window;
+    // CurrentTime where none comes in time.
     Time ServerTime();
     void Answer(const XSelectionRequestEvent& request);
     // Writes the text, or what `target` asks about it, into `property` of the requestor's
@@ -83,33 +89,53 @@ private:
 
 ClipboardOwner* clipboard_owner = nullptr;  // from the first copy until the close
 
-ClipboardOwner::ClipboardOwner() : display_(Connection()), atoms_(InternClipboardAtoms(display_)) {
+ClipboardOwner::ClipboardOwner() : display_(Connection()), atoms_(InternClipboardAtoms(display_)) { MakeWindow(); }
+
+ClipboardOwner::~ClipboardOwner() {
+    if (!window_) return;
+    Unregister(window_);
+    XDestroyWindow(display_, window_);
+}
+
+// Its destruction is heard (StructureNotifyMask): any client may destroy any window.
+void ClipboardOwner::MakeWindow() {
     XSetWindowAttributes attributes{};
-    attributes.event_mask = PropertyChangeMask;
+    attributes.event_mask = PropertyChangeMask | StructureNotifyMask;
     ErrorTrap trap;
     window_ = XCreateWindow(display_, Root(), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
     trap.Check("cannot create the window that holds the clipboard");
     Register(window_, *this);
 }
 
-ClipboardOwner::~ClipboardOwner() {
-    Unregister(window_);
-    XDestroyWindow(display_, window_);
-}
-
+// Waited for with a deadline, taking only the notice looked for, or the window's
+// destruction, from the queue: the rest is the loop's.
 Time ClipboardOwner::ServerTime() {
     XChangeProperty(display_, window_, atoms_.timestamp, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
-    XEvent event;
-    XIfEvent(display_, &event, [](Display*, XEvent* e, XPointer self) -> Bool {
+    XFlush(display_);
+    const auto deadline = std::chrono::steady_clock::now() + kServerTimeTimeout;
+    const auto notice = [](Display*, XEvent* e, XPointer self) -> Bool {
         const auto* owner = reinterpret_cast<const ClipboardOwner*>(self);
-        return e->type == PropertyNotify && e->xproperty.window == owner->window_ &&
-               e->xproperty.atom == owner->atoms_.timestamp;
-    }, reinterpret_cast<XPointer>(this));
-    return event.xproperty.time;
+        return e->xany.window == owner->window_ &&
+               ((e->type == PropertyNotify && e->xproperty.atom == owner->atoms_.timestamp) || e->type == DestroyNotify);
+    };
+    for (;;) {
+        XEvent event;
+        if (XCheckIfEvent(display_, &event, notice, reinterpret_cast<XPointer>(this))) {
+            if (event.type == PropertyNotify) return event.xproperty.time;
+            Handle(event);
+            return CurrentTime;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return CurrentTime;
+        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+        poll(&connection, 1, int(left.count()) + 1);
+    }
 }
 
 void ClipboardOwner::Take(const std::string& text) {
+    if (!window_) MakeWindow();
     const Time time = ServerTime();
+    if (!window_) MakeWindow();  // destroyed meanwhile
     XSetSelectionOwner(display_, atoms_.clipboard, window_, time);
     if (XGetSelectionOwner(display_, atoms_.clipboard) != window_)
         throw Error("cannot take the X clipboard (CLIPBOARD): the server gave it to no one");
@@ -119,7 +145,12 @@ void ClipboardOwner::Take(const std::string& text) {
 }
 
 void ClipboardOwner::Handle(const XEvent& event) {
-    if (event.type == SelectionRequest) {
+    if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
+        // Another client destroyed the window, and the server gave the selection up with it.
+        Unregister(std::exchange(window_, 0));
+        owned_ = false;
+        text_.clear();
+    } else if (event.type == SelectionRequest) {
         Answer(event.xselectionrequest);
     } else if (event.type == SelectionClear && event.xselectionclear.selection == atoms_.clipboard &&
                AtOrAfter(std::uint32_t(event.xselectionclear.time), std::uint32_t(owned_since_))) {
@@ -131,7 +162,7 @@ void ClipboardOwner::Handle(const XEvent& event) {
 // The answer goes to the requestor whatever becomes of the request; an obsolete client that
 // names no property gets the target's name as its property, as ICCCM allows.
 void ClipboardOwner::Answer(const XSelectionRequestEvent& request) {
-    ErrorTrap trap(Expected::SelectionRequestorGone);
+    ErrorsNotWaitedFor gone(Expected::SelectionRequestorGone);
     XSelectionEvent reply{};
     reply.type = SelectionNotify;
     reply.display = display_;
@@ -193,7 +224,7 @@ void ClipboardOwner::Write(::Window requestor, Atom property, Atom type, int for
 // Where a clipboard manager runs, it is asked to save the text's targets; it asks for them
 // in turn, and says when it is done, or the wait ends.
 void ClipboardOwner::HandOver() {
-    if (!owned_ || XGetSelectionOwner(display_, atoms_.clipboard) != window_ ||
+    if (!owned_ || !window_ || XGetSelectionOwner(display_, atoms_.clipboard) != window_ ||
         XGetSelectionOwner(display_, atoms_.clipboard_manager) == None)
         return;
     const Time time = ServerTime();
@@ -207,18 +238,22 @@ void ClipboardOwner::HandOver() {
 // Only the clipboard's own events matter now: the forms are gone.
 void ClipboardOwner::WaitForManager() {
     const auto deadline = std::chrono::steady_clock::now() + kHandOverTimeout;
+    const auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    };
     for (;;) {
-        while (XPending(display_) > 0) {
+        // The deadline holds however many events come: a flood of requests ends the wait too.
+        while (XPending(display_) > 0 && left().count() > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             if (event.xany.window != window_) continue;
             if (event.type == SelectionNotify && event.xselection.selection == atoms_.clipboard_manager) return;
             Handle(event);
+            if (!window_) return;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
+        if (left().count() <= 0) return;
         pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-        poll(&connection, 1, int(left.count()) + 1);
+        poll(&connection, 1, int(left().count()) + 1);
     }
 }
 

@@ -83,6 +83,7 @@ Caught ErrorRules::TakeCaught() {
 }
 
 bool ErrorRules::Route(const Refusal& refusal) {
+    if (ExpectedWithoutWaiting(refusal)) return false;
     // The innermost trap open when the request was sent; later traps opened after it.
     for (auto trap = traps_.rbegin(); trap != traps_.rend(); ++trap) {
         if (trap->first_serial > refusal.serial) continue;
@@ -93,8 +94,31 @@ bool ErrorRules::Route(const Refusal& refusal) {
 }
 
 bool ErrorRules::Expects(const Refusal& refusal) const {
+    if (ExpectedWithoutWaiting(refusal)) return true;
     for (auto trap = traps_.rbegin(); trap != traps_.rend(); ++trap)
         if (trap->first_serial <= refusal.serial) return IsExpected(refusal, trap->expected);
+    return false;
+}
+
+void ErrorRules::Expect(unsigned long first_serial, Expected expected, unsigned long processed) {
+    while (!expectations_.empty() && expectations_.front().last_serial <= processed) expectations_.pop_front();
+    if (!expectations_.empty()) {
+        Expectation& last = expectations_.back();
+        if (last.expected == expected && last.last_serial + 1 >= first_serial && last.last_serial != ULONG_MAX) {
+            last.last_serial = ULONG_MAX;  // open again, from where it began
+            return;
+        }
+    }
+    expectations_.push_back({first_serial, ULONG_MAX, expected});
+}
+
+void ErrorRules::Unexpect(unsigned long last_serial) {
+    if (!expectations_.empty()) expectations_.back().last_serial = last_serial;
+}
+
+bool ErrorRules::ExpectedWithoutWaiting(const Refusal& refusal) const {
+    for (const Expectation& e : expectations_)
+        if (e.first_serial <= refusal.serial && refusal.serial <= e.last_serial) return IsExpected(refusal, e.expected);
     return false;
 }
 

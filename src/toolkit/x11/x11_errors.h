@@ -4,7 +4,9 @@
 // of Xlib (only the protocol's numbers), so that the rules are tested natively.
 #pragma once
 
+#include <climits>
 #include <cstddef>
+#include <deque>
 #include <set>
 #include <string>
 #include <tuple>
@@ -73,8 +75,19 @@ public:
     // it need not be looked up (which loads Xlib's error database for good).
     bool Expects(const Refusal& refusal) const;
 
+    // The expected errors of the requests sent from `first_serial` on, until Unexpect names
+    // the last of them, are dropped whenever they come: nothing waits for them (an answer to
+    // another client, sent at its rate). `processed` is the last request the server is known
+    // to have handled: what lies before it can bring no more errors and is forgotten, and a
+    // run that follows the last one with the same expectation joins it, so the list stays as
+    // short as the requests in flight.
+    void Expect(unsigned long first_serial, Expected expected, unsigned long processed);
+    void Unexpect(unsigned long last_serial);
+    std::size_t ExpectationsHeld() const { return expectations_.size(); }
+
 private:
     bool FirstReport(const Refusal& refusal);
+    bool ExpectedWithoutWaiting(const Refusal& refusal) const;
 
     struct Trap {
         unsigned long first_serial;
@@ -82,6 +95,11 @@ private:
         Caught caught;
     };
     std::vector<Trap> traps_;
+    struct Expectation {
+        unsigned long first_serial, last_serial;  // last: open until Unexpect
+        Expected expected;
+    };
+    std::deque<Expectation> expectations_;
     std::set<std::tuple<int, int, int>> reported_;  // request, minor, error
 };
 

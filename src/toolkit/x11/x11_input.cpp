@@ -73,7 +73,11 @@ WindowInput::~WindowInput() {
         if (cursor) XFreeCursor(Connection(), cursor);
 }
 
+// Pointer and key events another client sent (send_event) are no one's input: the server's
+// own come from the devices or from XTEST. Taken, they could start a drag or a grab with no
+// button held, or step the ruler.
 void WindowInput::OnButton(const XButtonEvent& e, bool press) {
+    if (e.send_event) return;
     if (press && !focused_) TakeFocus(e.time);
     if (e.button == Button4 || e.button == Button5) {
         if (press) w_.events.Wheel(e.x, e.y, e.button == Button4 ? 1 : -1);
@@ -85,6 +89,7 @@ void WindowInput::OnButton(const XButtonEvent& e, bool press) {
 }
 
 void WindowInput::OnMotion(const XMotionEvent& e) {
+    if (e.send_event) return;
     if (drag_.MotionShowsRefusal(e)) w_.events.SystemDragNotTaken(PointerEventOf(e));
     else w_.events.PointerMoved(PointerEventOf(e));
 }
@@ -102,11 +107,12 @@ void WindowInput::OnFocus(const XFocusChangeEvent& e) {
 // managers (xfwm4, once another client's window has gone) leave the focus elsewhere.
 void WindowInput::TakeFocus(Time time) {
     if (!w_.mapped) return;
-    ErrorTrap trap(Expected::FocusWindowUnmapped);
+    ErrorsNotWaitedFor unmapped(Expected::FocusWindowUnmapped);
     XSetInputFocus(Connection(), w_.window, RevertToParent, time);
 }
 
 void WindowInput::OnKey(const XKeyEvent& e, bool press) {
+    if (e.send_event) return;
     Display* d = Connection();
     if (press) UseDetectableAutoRepeat();
     else if (IsAutoRepeat(d, e)) return;

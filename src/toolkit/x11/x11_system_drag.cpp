@@ -89,8 +89,10 @@ void SystemDragWatch::Cancel(const PointerEvent& release) {
 }
 
 // The pointer leaves the window: by a grab (the window manager's, taking the drag it was
-// asked for), or on its own with the button held and nobody holding it.
+// asked for), or on its own with the button held and nobody holding it. As the server tells
+// it, not as another client does.
 void SystemDragWatch::OnLeave(const XCrossingEvent& e) {
+    if (e.send_event) return;
     if (e.mode == NotifyGrab) asked_.reset();
     if (e.mode == NotifyNormal && Refused(e)) w_.events.SystemDragNotTaken(PointerEventOf(e));
 }

@@ -63,7 +63,7 @@ struct FormWindowState {
 // A button, motion or crossing event as the toolkit takes it.
 template <class PointerXEvent>
 PointerEvent PointerEventOf(const PointerXEvent& e, PointerButton button = PointerButton::Left) {
-    return {e.x, e.y, e.x_root, e.y_root, button, std::uint32_t(e.time)};
+    return {e.x, e.y, e.x_root, e.y_root, button, std::uint32_t(e.time), (e.state & Button1Mask) != 0};
 }
 inline PointerEvent PointerEventOf(const XButtonEvent& e) {
     return PointerEventOf(e, e.button == Button1 ? PointerButton::Left : PointerButton::Other);
