@@ -164,11 +164,12 @@ TEST_F(PanelAtScreenDensity, AChangeOfDensityKeepsTheMeasuringWindowsSizeInDevic
     ASSERT_NE(form, nullptr);
     const SIZE size = outer_size(form);
     const int other = layout->ppi == 144 ? 96 : 144;
-    // The system proposes a place on the other monitor, at a size scaled by the density.
-    SendDensityChange(form, other, {1200, 100, 1200 + size.cx * 3 / 2, 100 + size.cy * 3 / 2});
+    // The system proposes a place on the other monitor, at a size scaled by the density;
+    // the form takes the place at its own size, which lies on the screen there.
+    SendDensityChange(form, other, {900, 100, 900 + size.cx * 3 / 2, 100 + size.cy * 3 / 2});
     RECT r{};
     GetWindowRect(form, &r);
-    EXPECT_EQ(r.left, 1200);
+    EXPECT_EQ(r.left, 900);
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(outer_size(form).cx, size.cx) << "the outer size is the measurement";
     EXPECT_EQ(outer_size(form).cy, size.cy);
