@@ -71,6 +71,8 @@ private:
     // The server's time now: the stamp of a zero-length change to a property of the window;
     // CurrentTime where none comes in time.
     Time ServerTime();
+    // Waits until the server has sent something or `deadline` has passed; false once it has.
+    bool AwaitServer(std::chrono::steady_clock::time_point deadline) const;
     void Answer(const XSelectionRequestEvent& request);
     // Writes the text, or what `target` asks about it, into `property` of the requestor's
     // window; false when refused. A MULTIPLE request's own pairs never ask for MULTIPLE.
@@ -118,18 +120,23 @@ Time ClipboardOwner::ServerTime() {
         return e->xany.window == owner->window_ &&
                ((e->type == PropertyNotify && e->xproperty.atom == owner->atoms_.timestamp) || e->type == DestroyNotify);
     };
-    for (;;) {
+    do {
         XEvent event;
         if (XCheckIfEvent(display_, &event, notice, reinterpret_cast<XPointer>(this))) {
             if (event.type == PropertyNotify) return event.xproperty.time;
             Handle(event);
             return CurrentTime;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return CurrentTime;
-        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-        poll(&connection, 1, int(left.count()) + 1);
-    }
+    } while (AwaitServer(deadline));
+    return CurrentTime;
+}
+
+bool ClipboardOwner::AwaitServer(std::chrono::steady_clock::time_point deadline) const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    poll(&connection, 1, int(left.count()) + 1);
+    return true;
 }
 
 void ClipboardOwner::Take(const std::string& text) {
@@ -238,12 +245,9 @@ void ClipboardOwner::HandOver() {
 // Only the clipboard's own events matter now: the forms are gone.
 void ClipboardOwner::WaitForManager() {
     const auto deadline = std::chrono::steady_clock::now() + kHandOverTimeout;
-    const auto left = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    };
-    for (;;) {
+    do {
         // The deadline holds however many events come: a flood of requests ends the wait too.
-        while (XPending(display_) > 0 && left().count() > 0) {
+        while (XPending(display_) > 0 && std::chrono::steady_clock::now() < deadline) {
             XEvent event;
             XNextEvent(display_, &event);
             if (event.xany.window != window_) continue;
@@ -251,10 +255,7 @@ void ClipboardOwner::WaitForManager() {
             Handle(event);
             if (!window_) return;
         }
-        if (left().count() <= 0) return;
-        pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-        poll(&connection, 1, int(left().count()) + 1);
-    }
+    } while (AwaitServer(deadline));
 }
 
 }  // namespace
