@@ -288,10 +288,12 @@ TEST_F(HostileClient, AThousandCtrlRightsAsFastAsTheyComeWidenByAThousand) {
     }
     input.release_key(XK_Control_L);
     const Rect want{before.x, before.y, before.width + 1000, before.height};
-    // However long a busy machine takes: what counts is where the ruler ends.
+    // However long a busy machine takes: what counts is where the ruler ends, and the title
+    // the program gives it once it has heard of that size, which comes after the size itself.
     EXPECT_TRUE(wait_until(x, [&] { return geometry(x, ruler) == want; }, 20000ms))
         << to_string(geometry(x, ruler)) << ", wanted " << to_string(want);
-    EXPECT_EQ(wm_name(x, ruler), ruler_title(want.width, want.height));
+    EXPECT_TRUE(wait_until(x, [&] { return wm_name(x, ruler) == ruler_title(want.width, want.height); }, 3000ms))
+        << wm_name(x, ruler).value_or("(no title)");
 }
 
 // Another client destroys the window through which the program owns the clipboard: the
